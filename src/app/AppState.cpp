@@ -1,0 +1,8 @@
+#include "AppState.h"
+
+void AppState::release()
+{
+    projectFilePath.clear();
+    document.release();
+    *this = AppState();
+}

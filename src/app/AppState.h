@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ProjectDocument.h"
+
+#include <QString>
+
+// The process-wide values through which the screens talk to each other. Texts read from start.sml are
+// kept as read; their users convert them. A failed query leaves a value as it was.
+struct AppState {
+    QString projectFilePath;
+    ProjectDocument document;
+
+    QString bodyFontSize;
+    QString bodyTextColor;
+    QString bodyBackColor;
+    QString introType;
+    bool introRunsProgram = false;
+    QString useMainMenu;
+    QString mainMenuCount;
+
+    QString currentMainNo; // "01" ... "10"
+    QString currentSubNo;  // "01" ... "10"
+    QString useContentPage;
+    QString runExtension;
+    QString currentColumnNo; // "1" ... "4"
+    QString currentMusicFile;
+
+    // Slider geometry, as read from start.sml.
+    QString progressTrackLeft;
+    QString progressTrackWidth;
+    QString progressKnobWidth;
+    QString volumeTrackLeft;
+    QString volumeTrackWidth;
+    QString volumeKnobWidth;
+
+    // One drag flag for both knobs.
+    bool sliderDragging = false;
+    int dragStartX = 0;
+
+    QString introShowKind;
+    QString introShowSeconds;
+    QString introShowScreen;
+    QString outroLinkUse;
+    QString outroLinkAddress;
+    QString outroKind;
+    QString outroSeconds;
+    QString outroScreen;
+
+    // The end-of-program routine: the path, then the document, then every other text.
+    void release();
+};

@@ -1,0 +1,25 @@
+#include "BrowserBox.h"
+
+#include "BrowserEngine.h"
+
+#include <QMouseEvent>
+
+BrowserBox::BrowserBox(const QString& name, BrowserEngine* engine, QWidget* parent)
+    : QWidget(parent), m_engine(engine)
+{
+    setObjectName(name);
+    setAccessibleName(name);
+}
+
+void BrowserBox::navigate(const QString& path)
+{
+    m_path = path;
+    if (m_engine)
+        m_engine->navigate(this, path);
+}
+
+void BrowserBox::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT leftPressed();
+}

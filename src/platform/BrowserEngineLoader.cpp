@@ -1,0 +1,60 @@
+#include "BrowserEngineLoader.h"
+
+#include "BrowserBox.h"
+
+#include <QCoreApplication>
+#include <QLibrary>
+#include <QLoggingCategory>
+
+namespace {
+
+// Silent unless enabled (QT_LOGGING_RULES="folio.webview.info=true"): a missing module is a normal setup.
+Q_LOGGING_CATEGORY(lcLoader, "folio.webview", QtWarningMsg)
+
+void notifyLeftPressed(BrowserBox* box)
+{
+    box->notifyLeftPressed();
+}
+
+} // namespace
+
+LazyBrowserEngine::LazyBrowserEngine(const QString& moduleDirectory)
+    : m_directory(moduleDirectory.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/webview")
+                                            : moduleDirectory)
+{
+}
+
+LazyBrowserEngine::~LazyBrowserEngine() = default;
+
+bool LazyBrowserEngine::load()
+{
+    if (m_tried)
+        return m_engine != nullptr;
+    m_tried = true;
+
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
+        qCInfo(lcLoader) << "Qt::AA_ShareOpenGLContexts was not set before the application was created";
+
+    // Never unloaded: Qt WebEngine cannot be torn down and brought back within one process.
+    QLibrary library(m_directory + u'/' + QLatin1String(BrowserEngineModuleName));
+    if (!library.load()) {
+        qCInfo(lcLoader) << "no web view module:" << library.errorString();
+        return false;
+    }
+    const auto create = reinterpret_cast<BrowserEngineFactory>(library.resolve(BrowserEngineFactoryName));
+    if (!create) {
+        qCInfo(lcLoader) << "web view module has no factory:" << library.errorString();
+        return false;
+    }
+    const BrowserEngineHost host{BrowserEngineAbiVersion, m_directory, &notifyLeftPressed};
+    m_engine.reset(create(&host));
+    if (!m_engine)
+        qCInfo(lcLoader) << "web view module cannot run here";
+    return m_engine != nullptr;
+}
+
+void LazyBrowserEngine::navigate(BrowserBox* box, const QString& path)
+{
+    if (box && load())
+        m_engine->navigate(box, path);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// A window of fixed design whose look comes from a background picture. It tells its first activation
+// exactly once: the first WindowActivate, or the first show plus one turn of the event loop on
+// platforms that never activate.
+class DesignWindow : public QWidget {
+    Q_OBJECT
+public:
+    DesignWindow(const QString& name, QWidget* owner);
+
+    void setBackgroundPicture(const QByteArray& bytes);
+    const QPixmap& backgroundPicture() const { return m_background; }
+    // Places the window (frame at left, top) with the given client size.
+    void moveWindow(int left, int top, int width, int height);
+    // Hides now and deletes when control returns to the event loop, so a handler of this window may call it.
+    void destroyWindow();
+    bool firstActivationDone() const { return m_activated; }
+    bool isBeingDestroyed() const { return m_destroying; }
+
+Q_SIGNALS:
+    void leftPressed();
+    void aboutToBeDestroyed();
+
+protected:
+    // Runs once, at the first activation.
+    virtual void onFirstActivation() {}
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void activateOnce();
+
+    QPixmap m_background;
+    bool m_activated = false;
+    bool m_destroying = false;
+};

@@ -1,0 +1,12 @@
+#include "FeedbackLabel.h"
+
+FeedbackLabel::FeedbackLabel(const QString& name, const QString& text, QWidget* parent) : QLabel(text, parent)
+{
+    setObjectName(name);
+    setAccessibleName(name);
+}
+
+void FeedbackLabel::raiseFeedback(int first, int second)
+{
+    Q_EMIT feedback(first, second);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Page text files (.cug): a ZIP archive holding one entry, encrypted with WinZip AES under the page-text
+// password. The entry is GBK text, or UTF-8 when it starts with a byte order mark.
+
+// Largest entry we accept; anything bigger is treated as damaged, whatever its headers claim.
+inline constexpr qint64 MaxPageTextBytes = 64 * 1024 * 1024;
+
+enum class PageFileStatus {
+    Ok,
+    Missing,               // no such file, or not a regular file
+    NotAnArchive,          // unreadable, damaged directory, or not a ZIP at all
+    NoEntry,               // the archive holds no file entry
+    TooLarge,              // the archive or its entry is over the limit
+    UnsupportedEncryption, // encrypted, but not with WinZip AES
+    WrongPassword,
+    Damaged, // the entry fails to decompress, authenticate, or match its declared size
+};
+
+// The raw entry bytes with the reason for failure; bytes are empty unless status is Ok.
+QByteArray readPageEntry(const QString& path, const QString& password, PageFileStatus& status);
+
+// The raw entry bytes; empty on any failure, with *ok telling an empty entry from a failure.
+QByteArray readPageBytes(const QString& path, const QString& password, bool* ok = nullptr);
+
+// The decoded page text; empty on any failure. Never logs.
+QString readPageText(const QString& path, const QString& password);
+
+// GBK (read as GB18030), or UTF-8 after a byte order mark, which is dropped.
+QString decodePageText(const QByteArray& bytes);
+
+// Writes bytes as a single AES-256 encrypted entry. Only path itself is replaced, and only once the whole
+// archive is built; on failure nothing is left behind. Refuses an empty password or an entry over the limit.
+bool writePageFile(const QString& path, const QByteArray& bytes, const QString& password,
+                   const QString& entryName = QStringLiteral("page.txt"));
+
+// A short English description of a status, for the authoring tool.
+QString pageFileStatusText(PageFileStatus status);

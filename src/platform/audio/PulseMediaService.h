@@ -1,0 +1,44 @@
+#pragma once
+
+#include "MediaService.h"
+#include "StreamPlayer.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class FeedbackLabel;
+class PulseConnection;
+
+// Page music and background music as two streams on the shared PulseAudio connection.
+// Lives on the UI thread; progress and the end reach the receiver there.
+class PulseMediaService : public MediaService {
+public:
+    explicit PulseMediaService(std::shared_ptr<PulseConnection> connection);
+    ~PulseMediaService() override;
+
+    // The receiver gets (percent, 0).
+    void mp3Play(const QString& path, int percent, FeedbackLabel* receiver) override;
+    void mp3Pause() override;
+    void mp3Resume() override;
+    int mp3State() override;
+    // mode -1 loops until musicStop, any other mode plays the file once. Asking again for the music that
+    // is playing in the same mode lets it play on.
+    void musicPlay(int mode, const QString& path) override;
+    void musicStop() override;
+
+private:
+    void reportProgress();
+    void pageEnded(unsigned generation);
+
+    std::shared_ptr<PulseConnection> m_connection;
+    // Receives the libpulse thread's end notices; destroyed after the players, it drops those still queued.
+    QObject m_uiContext;
+    QTimer m_progressTimer;
+    QPointer<FeedbackLabel> m_receiver;
+    bool m_reportQueued = false;
+    StreamPlayer m_page;
+    StreamPlayer m_music;
+};

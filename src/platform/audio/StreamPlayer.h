@@ -1,0 +1,103 @@
+#pragma once
+
+#include "Mp3Decoder.h"
+
+#include <QString>
+
+#include <pulse/stream.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class PulseConnection;
+
+// One playback stream fed from one MP3 file by its own decoding thread.
+//
+// Locks: the decoder mutex guards the decoder, the mainloop lock guards the stream and the play state; what
+// both describe (which file, which generation) changes only with both held, decoder mutex first. The decoding
+// thread never holds both, decodes without the mainloop lock, and drops what it decoded when the generation
+// moved on meanwhile (a seek, a new file, a stop), so a seek never plays stale sound.
+// The public functions are for one thread, the UI thread.
+class StreamPlayer {
+public:
+    enum class State {
+        Stopped, // nothing open, or the stream died with its server
+        Playing,
+        Paused,
+        Ended, // played to the end; file and (corked) stream stay open for a restart
+    };
+    struct Progress {
+        State state = State::Stopped;
+        std::int64_t playedFrames = 0; // what was heard, latency subtracted
+        std::int64_t lengthFrames = 0;
+    };
+
+    // onEnded runs on the libpulse thread, with the generation that played to its end.
+    StreamPlayer(PulseConnection& connection, const char* streamName, std::function<void(unsigned)> onEnded);
+    ~StreamPlayer();
+    StreamPlayer(const StreamPlayer&) = delete;
+    StreamPlayer& operator=(const StreamPlayer&) = delete;
+
+    // Replaces whatever plays with path from percent of its length; false (and nothing plays) when the file
+    // is no MP3 or no server answers. loop restarts the file at its end, seamlessly, until stop().
+    bool start(const QString& path, int percent, bool loop);
+    // path is open on a live stream: seek() can restart it.
+    bool isOpen(const QString& path);
+    // Restarts the open file at percent and plays, paused or not: flush and a sample-exact seek.
+    bool seek(int percent);
+    void pause();
+    void resume();
+    void stop();
+
+    State state();
+    Progress progress();
+    bool isLooping() const { return m_loop; }
+    // Changes with every start, seek and stop.
+    unsigned generation() const { return m_generation; }
+
+private:
+    // Under the mainloop lock.
+    bool streamAlive() const;
+    pa_stream* connectStream(const pa_sample_spec& spec);
+    void releaseStream();
+    void cancelDrain();
+    void beginGeneration(std::int64_t frame);
+    std::size_t writableBytes() const;
+
+    void run();
+    std::size_t decode(unsigned generation, unsigned char* out, std::size_t size, bool& atEnd);
+
+    static void streamEvent(pa_stream* stream, void* userdata);
+    static void streamWritable(pa_stream* stream, std::size_t bytes, void* userdata);
+    static void streamDrained(pa_stream* stream, int success, void* userdata);
+
+    PulseConnection& m_connection;
+    const char* m_streamName;
+    std::function<void(unsigned)> m_onEnded;
+    QString m_path;
+
+    std::mutex m_decoderMutex;
+    std::unique_ptr<Mp3Decoder> m_decoder;
+
+    // Both locks to change, either to read.
+    unsigned m_generation = 0;
+    bool m_loop = false;
+
+    // Mainloop lock.
+    pa_stream* m_stream = nullptr;
+    pa_operation* m_drain = nullptr;
+    State m_state = State::Stopped;
+    int m_rate = 0;
+    std::size_t m_frameBytes = 0;
+    std::int64_t m_lengthFrames = 0;
+    std::int64_t m_startFrame = 0;  // where the generation began
+    std::int64_t m_writtenFrame = 0; // file position of what was written last
+    std::int64_t m_heardFrame = 0;   // reported so far in this generation; progress never goes back
+    bool m_decodedAll = false;
+    bool m_quit = false;
+
+    std::thread m_worker;
+};

@@ -1,0 +1,129 @@
+#include "MusicPlayer.h"
+
+#include "AppState.h"
+#include "FeedbackLabel.h"
+#include "MediaService.h"
+#include "MessageService.h"
+#include "PictureButton.h"
+#include "Platform.h"
+#include "Skin.h"
+#include "TextNumber.h"
+#include "VolumeService.h"
+
+#include <QLineEdit>
+
+#include <cmath>
+
+const QString MusicPlayer::VolumeFailedMessage = QStringLiteral("系统音量打开失败!,您可能听不到声音!");
+
+MusicPlayer::MusicPlayer(AppState& state, Platform& platform, const PlayerControls& controls, QObject* parent)
+    : QObject(parent), m_state(state), m_platform(platform), m_controls(controls)
+{
+    connect(m_controls.playButton, &PictureButton::clicked, this, &MusicPlayer::togglePlayPause);
+    connect(m_controls.stopButton, &PictureButton::clicked, this, &MusicPlayer::stop);
+    connect(m_controls.muteButton, &PictureButton::clicked, this, &MusicPlayer::toggleMute);
+    connect(m_controls.statusLabel, &FeedbackLabel::feedback, this, &MusicPlayer::onProgress);
+}
+
+void MusicPlayer::playMusicFile(int percent)
+{
+    m_state.currentMusicFile = m_controls.musicFileEdit->text();
+    m_platform.media->mp3Play(m_state.currentMusicFile, percent, m_controls.statusLabel);
+}
+
+int MusicPlayer::knobStartPosition() const
+{
+    const double offset = m_controls.progressKnob->x() - textToNumber(m_state.progressTrackLeft);
+    const double width = textToNumber(m_state.progressTrackWidth);
+    if (width == 0)
+        return 0;
+    return truncToInt(offset / width / 100);
+}
+
+void MusicPlayer::setPlayPictures(const QString& play, const QString& stop)
+{
+    loadResourcePicture(m_platform, m_controls.playButton, PictureRole::Normal, u"\\jpg\\" + play + u".jpg");
+    loadResourcePicture(m_platform, m_controls.stopButton, PictureRole::Normal, u"\\jpg\\" + stop + u".jpg");
+}
+
+void MusicPlayer::showStartedState()
+{
+    m_controls.playButton->setTag(QStringLiteral("1"));
+    setPlayPictures(QStringLiteral("播放按钮1"), QStringLiteral("停止按钮1"));
+}
+
+void MusicPlayer::refreshPlaybackStatus()
+{
+    switch (m_platform.media->mp3State()) {
+    case 0: {
+        PictureButton* knob = m_controls.progressKnob;
+        knob->move(truncToInt(textToNumber(m_state.progressTrackLeft) - 1), knob->y());
+        m_controls.statusLabel->setText(QStringLiteral("等待播放..."));
+        break;
+    }
+    case 1:
+        m_controls.statusLabel->setText(QStringLiteral("正在播放..."));
+        break;
+    case -1:
+        m_controls.statusLabel->setText(QStringLiteral("暂停播放..."));
+        break;
+    default:
+        break;
+    }
+}
+
+void MusicPlayer::togglePlayPause()
+{
+    const QString tag = m_controls.playButton->tag();
+    if (tag == u"1") {
+        m_platform.media->mp3Pause();
+        refreshPlaybackStatus();
+        setPlayPictures(QStringLiteral("播放按钮3"), QStringLiteral("停止按钮2"));
+        m_controls.playButton->setTag(QStringLiteral("2"));
+    } else if (tag == u"2") {
+        m_platform.media->mp3Resume();
+        refreshPlaybackStatus();
+        setPlayPictures(QStringLiteral("播放按钮2"), QStringLiteral("停止按钮2"));
+        m_controls.playButton->setTag(QStringLiteral("1"));
+    } else if (tag == u"3") {
+        playMusicFile(knobStartPosition());
+        refreshPlaybackStatus();
+        setPlayPictures(QStringLiteral("播放按钮2"), QStringLiteral("停止按钮2"));
+        m_controls.playButton->setTag(QStringLiteral("1"));
+    }
+}
+
+void MusicPlayer::stop()
+{
+    m_platform.media->musicStop();
+    refreshPlaybackStatus();
+    m_controls.playButton->setTag(QStringLiteral("3"));
+    setPlayPictures(QStringLiteral("播放按钮1"), QStringLiteral("停止按钮1"));
+}
+
+void MusicPlayer::onProgress(int percent, int)
+{
+    if (percent == 100) {
+        // The end of the file: play it again from the start, without touching the look of the player.
+        playMusicFile(knobStartPosition());
+        return;
+    }
+    const double left = textToNumber(m_state.progressTrackLeft);
+    const double width = textToNumber(m_state.progressTrackWidth);
+    PictureButton* knob = m_controls.progressKnob;
+    knob->move(truncToInt(percent * width / 100 + left), knob->y());
+    refreshPlaybackStatus();
+}
+
+void MusicPlayer::toggleMute()
+{
+    // Checked means sound on; the click has already flipped it.
+    const bool soundOn = m_controls.muteButton->isChecked();
+    VolumeService* volume = m_platform.volume;
+    if (volume->volumeOpen(4) == 0) {
+        m_platform.messages->showMessage(VolumeFailedMessage, 48, QString());
+        return;
+    }
+    volume->volumeMute(!soundOn);
+    volume->volumeClose(2);
+}

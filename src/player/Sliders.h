@@ -1,0 +1,39 @@
+#pragma once
+
+#include "PlayerControls.h"
+
+#include <QObject>
+
+class MusicPlayer;
+struct AppState;
+struct Platform;
+
+// The two hand-made sliders: a knob lying over a track. A press on a track jumps the knob; a press on a
+// knob starts a drag that moves it at most one pixel per mouse move. The progress slider seeks in the
+// page's music, the volume slider sets the system volume.
+class Sliders : public QObject {
+    Q_OBJECT
+public:
+    Sliders(AppState& state, Platform& platform, const PlayerControls& controls, MusicPlayer& player,
+            QObject* parent);
+
+    void startDrag(PictureButton* knob, int x);
+    void endDrag();
+    void progressDragStep(int x);
+    void volumeDragStep(int x);
+    void progressJump(int x);
+    void volumeJump(int x);
+    void applyVolumeFromKnob();
+    // The percent a seek starts at, from the progress knob's left.
+    int seekPosition() const;
+    // The volume for the volume knob's left: unclamped, the volume service clamps.
+    int volumeFromKnob() const;
+
+private:
+    void seekToKnob();
+
+    AppState& m_state;
+    Platform& m_platform;
+    PlayerControls m_controls;
+    MusicPlayer& m_player;
+};

@@ -1,0 +1,304 @@
+#include "ContentWindow.h"
+
+#include "AppState.h"
+#include "ErrorReport.h"
+#include "FeedbackLabel.h"
+#include "FontSettingsWindow.h"
+#include "MediaService.h"
+#include "MusicPlayer.h"
+#include "OutroWindow.h"
+#include "PageText.h"
+#include "PictureButton.h"
+#include "Platform.h"
+#include "ScreenContext.h"
+#include "ScreenSteps.h"
+#include "ShellService.h"
+#include "Skin.h"
+#include "Sliders.h"
+#include "SubMenuWindow.h"
+#include "TextNumber.h"
+#include "VolumeService.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString Page = QStringLiteral("@1/@2/内容页/");
+const QString SubMenu = QStringLiteral("@1/@2/子目录/");
+
+// Bodies of text far beyond any reading size would only fill the glyph cache.
+constexpr int MaxFontPoints = 200;
+
+PictureButton* makeButton(const QString& name, QRect place, QWidget* parent, bool visible = true)
+{
+    auto* button = new PictureButton(name, parent);
+    button->setGeometry(place);
+    button->setVisible(visible);
+    return button;
+}
+
+QLineEdit* makeHiddenEdit(const QString& name, QRect place, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setAccessibleName(name);
+    edit->setGeometry(place);
+    edit->hide();
+    return edit;
+}
+
+QColor colourFromValue(int value)
+{
+    const auto bits = quint32(value);
+    return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
+}
+
+} // namespace
+
+ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
+    : DesignWindow(QStringLiteral("ContentWindow"), owner), m_context(context)
+{
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    m_textBox = new QPlainTextEdit(this);
+    m_textBox->setObjectName(QStringLiteral("文本框"));
+    m_textBox->setAccessibleName(QStringLiteral("文本框"));
+    m_textBox->setGeometry(53, 80, 632, 435);
+    m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_textBox->setFont(QFont(QStringLiteral("宋体"), 9));
+
+    for (int n = 1; n <= ColumnCount; ++n) {
+        m_columns[n - 1] = makeButton(u"栏目" + QString::number(n), QRect(692, 80 + 60 * (n - 1), 104, 40), this, false);
+        connect(m_columns[n - 1], &PictureButton::clicked, this, [this, n] { chooseColumn(n); });
+    }
+    m_runButton = makeButton(QStringLiteral("运行按钮"), QRect(692, 320, 104, 40), this, false);
+    connect(m_runButton, &PictureButton::clicked, this, &ContentWindow::runColumnFile);
+
+    m_controls.playButton = makeButton(QStringLiteral("播放按钮"), QRect(558, 530, 40, 40), this);
+    m_controls.stopButton = makeButton(QStringLiteral("停止按钮"), QRect(598, 530, 40, 40), this);
+    m_controls.muteButton = makeButton(QStringLiteral("静音按钮"), QRect(374, 534, 30, 30), this);
+    m_controls.muteButton->setCheckable(true);
+    m_controls.muteButton->setChecked(true);
+    m_controls.progressTrack = makeButton(QStringLiteral("播放进度底图"), QRect(53, 535, 300, 39), this);
+    m_controls.progressKnob = makeButton(QStringLiteral("播放进度调节"), QRect(53, 541, 13, 26), this);
+    m_controls.volumeTrack = makeButton(QStringLiteral("音量底图"), QRect(416, 534, 100, 30), this);
+    m_controls.volumeKnob = makeButton(QStringLiteral("音量调节"), QRect(464, 534, 10, 30), this);
+    for (PictureButton* slider : {m_controls.progressTrack, m_controls.progressKnob, m_controls.volumeTrack,
+                                  m_controls.volumeKnob})
+        slider->setCursor(Qt::PointingHandCursor);
+
+    m_controls.statusLabel = new FeedbackLabel(QStringLiteral("标签1"), QStringLiteral("等待播放..."), this);
+    m_controls.statusLabel->setGeometry(416, 504, 216, 17);
+    m_controls.statusLabel->hide();
+
+    m_returnButton = makeButton(QStringLiteral("内容页返回按钮"), QRect(672, 536, 48, 44), this);
+    connect(m_returnButton, &PictureButton::clicked, this, &ContentWindow::returnToSubMenu);
+    m_exitButton = makeButton(QStringLiteral("内容页退出按钮"), QRect(728, 536, 52, 44), this);
+    connect(m_exitButton, &PictureButton::clicked, this, &ContentWindow::leave);
+
+    m_controls.musicFileEdit = makeHiddenEdit(QStringLiteral("音乐文件编辑框"), QRect(36, 48, 609, 20), this);
+    m_runFileEdit = makeHiddenEdit(QStringLiteral("运行文件编辑框"), QRect(36, 28, 608, 20), this);
+    m_controls.volumeEcho = makeHiddenEdit(QStringLiteral("问2"), QRect(672, 8, 80, 28), this);
+
+    m_fontSettingsButton = new QPushButton(QStringLiteral("打开字体设置窗口"), this);
+    m_fontSettingsButton->setObjectName(QStringLiteral("超级按钮1"));
+    m_fontSettingsButton->setGeometry(664, 36, 96, 24);
+    m_fontSettingsButton->hide();
+    connect(m_fontSettingsButton, &QPushButton::clicked, this, [] { FontSettingsWindow::load(); });
+
+    m_player = new MusicPlayer(context.state, context.platform, m_controls, this);
+    m_sliders = new Sliders(context.state, context.platform, m_controls, *m_player, this);
+}
+
+ContentWindow* ContentWindow::load(ScreenContext& context, QWidget* owner)
+{
+    auto* window = new ContentWindow(context, owner);
+    window->creationStep();
+    window->show();
+    return window;
+}
+
+int ContentWindow::hexTextToNumber(const QString& text)
+{
+    static const QString Digits = QStringLiteral("0123456789ABCDEF");
+    const QString upper = text.toUpper();
+    quint32 sum = 0;
+    const qsizetype length = upper.size();
+    for (qsizetype i = 0; i < length; ++i) {
+        const qsizetype place = length - 1 - i;
+        const qsizetype digit = Digits.indexOf(upper[i]);
+        if (digit <= 0 || place >= 8)
+            continue;
+        sum += quint32(digit) << (4 * place);
+    }
+    return int(sum);
+}
+
+void ContentWindow::creationStep()
+{
+    const AppState& state = m_context.state;
+    const Platform& platform = m_context.platform;
+    loadResourcePicture(platform, this, QStringLiteral("\\bmp\\内容页底图.bmp"));
+    m_controls.playButton->setTag(QStringLiteral("1"));
+
+    QFont font = m_textBox->font();
+    const int points = textToInt(state.bodyFontSize);
+    if (points > 0)
+        font.setPointSize(qMin(points, MaxFontPoints));
+    m_textBox->setFont(font);
+    QPalette palette = m_textBox->palette();
+    palette.setColor(QPalette::Text, colourFromValue(hexTextToNumber(state.bodyTextColor)));
+    palette.setColor(QPalette::Base, colourFromValue(hexTextToNumber(state.bodyBackColor)));
+    m_textBox->setPalette(palette);
+
+    loadResourcePicture(platform, m_controls.playButton, PictureRole::Normal, QStringLiteral("\\jpg\\播放按钮1.jpg"));
+    loadResourcePicture(platform, m_controls.stopButton, PictureRole::Normal, QStringLiteral("\\jpg\\停止按钮1.jpg"));
+    loadButtonPictures(platform, m_exitButton, QStringLiteral("内容页退出按钮"));
+    loadButtonPictures(platform, m_returnButton, QStringLiteral("内容页返回按钮"));
+    for (int n = 1; n <= ColumnCount; ++n)
+        loadButtonPictures(platform, m_columns[n - 1], u"栏目" + QString::number(n));
+    loadButtonPictures(platform, m_runButton, QStringLiteral("运行按钮"));
+    loadButtonPictures(platform, m_controls.progressTrack, QStringLiteral("播放进度底图"));
+    loadButtonPictures(platform, m_controls.progressKnob, QStringLiteral("播放进度调节"));
+    loadResourcePicture(platform, m_controls.muteButton, PictureRole::Normal, QStringLiteral("\\jpg\\静音按钮-3.jpg"));
+    loadResourcePicture(platform, m_controls.muteButton, PictureRole::Hot, QStringLiteral("\\jpg\\静音按钮-2.jpg"));
+    loadResourcePicture(platform, m_controls.muteButton, PictureRole::Checked, QStringLiteral("\\jpg\\静音按钮-1.jpg"));
+    loadButtonPictures(platform, m_controls.volumeTrack, QStringLiteral("音量底图"));
+    loadButtonPictures(platform, m_controls.volumeKnob, QStringLiteral("音量调节"));
+}
+
+void ContentWindow::onFirstActivation()
+{
+    showColumnText(QStringLiteral("1"));
+
+    QString count;
+    if (readNodeText(m_context, QStringLiteral("@1/@2/@4/栏目数量"), count, QStringLiteral("E041"))) {
+        const int shown = count == u"2" ? 2 : count == u"3" ? 3 : count == u"4" ? 4 : count == u"1" ? 0 : -1;
+        if (shown >= 0) {
+            for (int n = 1; n <= ColumnCount; ++n)
+                m_columns[n - 1]->setVisible(n <= shown);
+        }
+    }
+
+    placeControls();
+    startColumnMusic(QStringLiteral("1"));
+}
+
+void ContentWindow::placeControls()
+{
+    AppState& state = m_context.state;
+    Platform& platform = m_context.platform;
+    auto place = [&](QWidget* control, const QString& path, QChar letter, int firstCode) {
+        return placeFromElement(state, platform, control, path, codeRun(letter, firstCode));
+    };
+    for (int n = 1; n <= ColumnCount; ++n)
+        place(m_columns[n - 1], Page + u"栏目" + QString::number(n), u'E', 42 + 4 * (n - 1));
+    place(m_controls.playButton, Page + u"播放按钮", u'E', 58);
+    place(m_controls.stopButton, Page + u"停止按钮", u'E', 62);
+    place(m_controls.muteButton, Page + u"静音按钮", u'E', 66);
+
+    const PlacedValues volumeKnob = place(m_controls.volumeKnob, Page + u"音量调节", u'E', 70);
+    if (volumeKnob.width)
+        state.volumeKnobWidth = *volumeKnob.width;
+    const PlacedValues volumeTrack = place(m_controls.volumeTrack, Page + u"音量底图", u'E', 74);
+    if (volumeTrack.left)
+        state.volumeTrackLeft = *volumeTrack.left;
+    if (volumeTrack.width)
+        state.volumeTrackWidth = *volumeTrack.width;
+
+    QString runUse;
+    if (readNodeText(m_context, Page + u"运行使用", runUse, QStringLiteral("E078"))) {
+        if (runUse == u"0")
+            m_runButton->hide();
+        else if (runUse == u"1")
+            m_runButton->show();
+    }
+    readNodeText(m_context, Page + u"运行扩展名", state.runExtension, QStringLiteral("E079"));
+    place(m_runButton, Page + u"运行按钮", u'E', 80);
+    place(m_textBox, Page + u"文本框", u'E', 85);
+    QString progress;
+    readNodeText(m_context, Page + u"播放进度", progress, QStringLiteral("E089"));
+
+    std::array<QString, 4> trackCodes = codeRun(u'E', 90);
+    trackCodes[0] = QStringLiteral("E0901");
+    const PlacedValues progressTrack =
+        placeFromElement(state, platform, m_controls.progressTrack, Page + u"播放进度底图", trackCodes);
+    if (progressTrack.left)
+        state.progressTrackLeft = *progressTrack.left;
+    if (progressTrack.width)
+        state.progressTrackWidth = *progressTrack.width;
+    const PlacedValues progressKnob = place(m_controls.progressKnob, Page + u"播放进度调节", u'E', 94);
+    if (progressKnob.width)
+        state.progressKnobWidth = *progressKnob.width;
+
+    place(m_returnButton, SubMenu + u"子目录返回", u'E', 42);
+    place(m_exitButton, SubMenu + u"子目录退出", u'E', 42);
+}
+
+QString ContentWindow::pageFile(const QString& folder, const QString& column, const QString& extension) const
+{
+    const AppState& state = m_context.state;
+    return resourcePath(m_context.platform, u'\\' + folder + u'\\' + state.currentMainNo + u'-' +
+                                                state.currentSubNo + u'-' + column + u'.' + extension);
+}
+
+void ContentWindow::showColumnText(const QString& column)
+{
+    m_context.state.currentColumnNo = column;
+    const QString path = pageFile(QStringLiteral("cug"), column, QStringLiteral("cug"));
+    m_textBox->setPlainText(readPageText(path, m_context.platform.settings.pageTextPassword));
+}
+
+void ContentWindow::startColumnMusic(const QString& column)
+{
+    const QString musicPath = pageFile(QStringLiteral("mp3"), column, QStringLiteral("mp3"));
+    m_controls.musicFileEdit->setText(musicPath);
+    m_player->playMusicFile(m_player->knobStartPosition());
+    m_runFileEdit->setText(runFilePath(m_context, column));
+}
+
+void ContentWindow::showColumn(const QString& column)
+{
+    showColumnText(column);
+    startColumnMusic(column);
+}
+
+void ContentWindow::chooseColumn(int number)
+{
+    showColumn(QString::number(number));
+    m_player->showStartedState();
+}
+
+void ContentWindow::runColumnFile()
+{
+    const QString path = m_runFileEdit->text();
+    if (!path.isEmpty())
+        m_context.platform.shell->shellOpen(path);
+}
+
+void ContentWindow::returnToSubMenu()
+{
+    Platform& platform = m_context.platform;
+    platform.media->musicStop();
+    platform.volume->volumeOpen(4);
+    platform.volume->volumeMute(false);
+    platform.volume->volumeClose(2);
+    destroyWindow();
+    SubMenuWindow::load(m_context, nullptr);
+}
+
+void ContentWindow::leave()
+{
+    m_context.platform.media->musicStop();
+    destroyWindow();
+    OutroWindow::load(m_context);
+}
+
+void ContentWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the window leaves the publication like the exit button.
+    event->ignore();
+    leave();
+}

@@ -1,0 +1,100 @@
+#include "IntroWindow.h"
+
+#include "AppState.h"
+#include "BrowserBox.h"
+#include "MediaService.h"
+#include "Platform.h"
+#include "ScreenContext.h"
+#include "ScreenSteps.h"
+#include "Skin.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+
+namespace {
+const QString Intro = QStringLiteral("@1/@2/片头/");
+}
+
+IntroWindow::IntroWindow(ScreenContext& context, QWidget* owner)
+    : DesignWindow(QStringLiteral("IntroWindow"), owner), m_context(context)
+{
+    m_browserBox = new BrowserBox(QStringLiteral("片头鸟"), context.platform.browser, this);
+    m_browserBox->setGeometry(0, 0, 800, 600);
+    m_browserBox->hide();
+    connect(m_browserBox, &BrowserBox::leftPressed, this, &IntroWindow::close);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("片头时钟"));
+    connect(m_timer, &QTimer::timeout, this, &IntroWindow::close);
+
+    // Part of the design, never shown.
+    m_progressLabel = new QLabel(QStringLiteral("■ □ □ □ □ □"), this);
+    m_progressLabel->setObjectName(QStringLiteral("片头进度标签"));
+    m_progressLabel->setGeometry(250, 400, 300, 64);
+    m_progressLabel->hide();
+
+    connect(this, &DesignWindow::leftPressed, this, &IntroWindow::close);
+}
+
+void IntroWindow::showModal(ScreenContext& context, QWidget* owner)
+{
+    auto* intro = new IntroWindow(context, owner);
+    intro->setUp();
+    QEventLoop loop;
+    connect(intro, &DesignWindow::aboutToBeDestroyed, &loop, &QEventLoop::quit);
+    intro->setWindowModality(Qt::ApplicationModal);
+    intro->show();
+    loop.exec();
+}
+
+void IntroWindow::setUp()
+{
+    AppState& state = m_context.state;
+    if (readNodeText(m_context, Intro + u"片头类型", state.introShowKind, QStringLiteral("A002"))) {
+        if (state.introShowKind == u"1") {
+            m_browserBox->hide();
+            loadResourcePicture(m_context.platform, this, QStringLiteral("\\bmp\\片头图片.bmp"));
+        } else if (state.introShowKind == u"2") {
+            m_browserBox->show();
+            m_browserBox->navigate(resourcePath(m_context.platform, QStringLiteral("\\swf\\片头动画.swf")));
+        }
+    }
+
+    if (readNodeText(m_context, Intro + u"片头关闭时间", state.introShowSeconds, QStringLiteral("A003"))) {
+        const int period = periodFromSeconds(state.introShowSeconds);
+        if (period > 0)
+            m_timer->start(period);
+    }
+
+    if (readNodeText(m_context, Intro + u"片头窗口类型", state.introShowScreen, QStringLiteral("A004++")) &&
+        state.introShowScreen == u"1") {
+        const QSize screen = m_context.platform.screenSize();
+        moveWindow(0, 0, screen.width(), screen.height());
+        m_browserBox->setGeometry(0, 0, screen.width(), screen.height());
+    }
+}
+
+void IntroWindow::onFirstActivation()
+{
+    QString useMusic;
+    readNodeText(m_context, Intro + u"使用片头音乐", useMusic);
+    if (useMusic == u"1")
+        m_context.platform.media->musicPlay(-1, resourcePath(m_context.platform, QStringLiteral("\\mp3\\片头音乐.mp3")));
+}
+
+void IntroWindow::close()
+{
+    if (isBeingDestroyed())
+        return;
+    m_timer->stop();
+    m_context.platform.media->musicStop();
+    destroyWindow();
+}
+
+void IntroWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    close();
+}

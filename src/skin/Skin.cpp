@@ -1,0 +1,99 @@
+#include "Skin.h"
+
+#include "AppState.h"
+#include "DesignWindow.h"
+#include "ErrorReport.h"
+#include "Files.h"
+#include "PictureButton.h"
+#include "Platform.h"
+#include "TextNumber.h"
+
+#include <QWidget>
+
+QString resourcePath(const Platform& platform, const QString& relative)
+{
+    return resolveResourcePath(platform.runDirectory, relative);
+}
+
+void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative)
+{
+    const QByteArray bytes = readWholeFile(resourcePath(platform, relative));
+    switch (role) {
+    case PictureRole::Normal:
+        button->setNormalPicture(bytes);
+        break;
+    case PictureRole::Hot:
+        button->setHotPicture(bytes);
+        break;
+    case PictureRole::Checked:
+        button->setCheckedPicture(bytes);
+        break;
+    }
+}
+
+void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative)
+{
+    window->setBackgroundPicture(readWholeFile(resourcePath(platform, relative)));
+}
+
+void loadButtonPictures(const Platform& platform, PictureButton* button, const QString& pictureName)
+{
+    loadResourcePicture(platform, button, PictureRole::Normal, u"\\jpg\\" + pictureName + u"-1.jpg");
+    loadResourcePicture(platform, button, PictureRole::Hot, u"\\jpg\\" + pictureName + u"-2.jpg");
+}
+
+namespace {
+
+// Qt holds widget sizes within these bounds anyway; keeping positions in range too spares the window
+// system coordinates it cannot draw.
+constexpr int MaxCoordinate = 1 << 20;
+
+int clampCoordinate(int value)
+{
+    return qBound(-MaxCoordinate, value, MaxCoordinate);
+}
+
+} // namespace
+
+PlacedValues placeFromElement(AppState& state, Platform& platform, QWidget* control, const QString& elementPath,
+                              const std::array<QString, 4>& codes)
+{
+    static const QString names[4] = {QStringLiteral("左"), QStringLiteral("顶"), QStringLiteral("宽"),
+                                     QStringLiteral("高")};
+    PlacedValues values;
+    std::optional<QString>* outputs[4] = {&values.left, &values.top, &values.width, &values.height};
+    for (int i = 0; i < 4; ++i) {
+        QString text;
+        if (!state.document.getAttribute(elementPath, names[i], text)) {
+            errorReport(platform, codes[i]);
+            continue;
+        }
+        *outputs[i] = text;
+        const int number = clampCoordinate(textToInt(text));
+        QRect geometry = control->geometry();
+        switch (i) {
+        case 0:
+            geometry.moveLeft(number);
+            break;
+        case 1:
+            geometry.moveTop(number);
+            break;
+        case 2:
+            geometry.setWidth(qMax(0, number));
+            break;
+        case 3:
+            geometry.setHeight(qMax(0, number));
+            break;
+        }
+        control->setGeometry(geometry);
+    }
+    return values;
+}
+
+std::array<QString, 4> codeRun(QChar letter, int first)
+{
+    std::array<QString, 4> codes;
+    for (int i = 0; i < 4; ++i)
+        codes[i] = letter + QStringLiteral("%1").arg(first + i, 3, 10, QLatin1Char('0'));
+    return codes;
+}
