@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -22,8 +23,31 @@ QString declaredEncoding(const QByteArray& bytes)
 bool isValidUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8);
-    (void)decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);
     return !decoder.hasError();
+}
+
+// The DOM builder takes quadratic time on deep nesting; no publication nests anywhere near this.
+constexpr int MaxDepth = 256;
+
+bool nestsWithinLimit(const QString& text)
+{
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > MaxDepth)
+                return false;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return !reader.hasError();
 }
 
 } // namespace
@@ -57,6 +81,8 @@ bool XmlDocument::load(const QString& path)
         return false;
     QString text;
     if (!decodeXmlBytes(bytes, text))
+        return false;
+    if (!nestsWithinLimit(text))
         return false;
     QDomDocument document;
     if (!document.setContent(text))

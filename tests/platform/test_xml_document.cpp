@@ -169,8 +169,14 @@ private Q_SLOTS:
         for (int i = 0; i < 200000; ++i)
             closedDeep += "</a>";
         XmlDocument closed;
-        closed.load(write(closedDeep));
-        closed.release();
+        QVERIFY(!closed.load(write(closedDeep)));
+        QByteArray shallow = "<作品>";
+        for (int i = 0; i < 100; ++i)
+            shallow += "<a>";
+        for (int i = 0; i < 100; ++i)
+            shallow += "</a>";
+        XmlDocument reasonable;
+        QVERIFY(reasonable.load(write(shallow + "</作品>")));
     }
 
     void releaseForgetsEverything()

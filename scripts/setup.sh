@@ -1,0 +1,27 @@
+#!/bin/bash
+# Installs every Debian package the player, its tools and its tests need. Safe to run again.
+set -eu
+
+packages=(
+    build-essential cmake pkg-config ccache git
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev libgl-dev
+    libmpg123-dev libpulse-dev libzip-dev
+    pulseaudio pulseaudio-utils
+    fonts-arphic-uming
+    lame mpg123 p7zip-full
+    xvfb xauth xdotool x11-utils imagemagick
+    qt6-webengine-dev nodejs npm
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    sudo_cmd=""
+    [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+    $sudo_cmd apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "AppState.h"
+#include "FeedbackLabel.h"
+#include "MediaService.h"
+#include "MessageService.h"
+#include "Platform.h"
+#include "ProcessControl.h"
+#include "ScreenContext.h"
+#include "ShellService.h"
+#include "VolumeService.h"
+
+#include <QPointer>
+#include <QStringList>
+
+// One ordered record of every platform call the doubles below see, so tests can assert the order of
+// messages, shell calls and media calls together.
+struct CallLog {
+    QStringList calls;
+    void add(const QString& call) { calls.append(call); }
+    // Only the calls that start with prefix, e.g. "message" or "mp3Play".
+    QStringList only(const QString& prefix) const
+    {
+        QStringList kept;
+        for (const QString& call : calls)
+            if (call.startsWith(prefix))
+                kept.append(call);
+        return kept;
+    }
+    void clear() { calls.clear(); }
+};
+
+struct RecordedMessage {
+    QString text;
+    int style;
+    QString title;
+};
+
+class RecordingMessages : public MessageService {
+public:
+    explicit RecordingMessages(CallLog& log) : m_log(log) {}
+    void showMessage(const QString& text, int style, const QString& title) override
+    {
+        messages.append({text, style, title});
+        m_log.add(u"message " + text);
+    }
+    // The codes of the error reports, in order.
+    QStringList codes() const;
+    QList<RecordedMessage> messages;
+
+private:
+    CallLog& m_log;
+};
+
+class RecordingShell : public ShellService {
+public:
+    explicit RecordingShell(CallLog& log) : m_log(log) {}
+    void runProgram(const QString& path) override { m_log.add(u"runProgram " + path); }
+    void shellOpen(const QString& path) override { m_log.add(u"shellOpen " + path); }
+    void openLink(const QString& address) override { m_log.add(u"openLink " + address); }
+
+private:
+    CallLog& m_log;
+};
+
+// Media whose state the test sets and whose progress reports the test raises.
+class ScriptedMedia : public MediaService {
+public:
+    explicit ScriptedMedia(CallLog& log) : m_log(log) {}
+    void mp3Play(const QString& path, int percent, FeedbackLabel* receiver) override
+    {
+        m_log.add(QStringLiteral("mp3Play %1 %2").arg(path).arg(percent));
+        this->receiver = receiver;
+        state = stateAfterPlay;
+    }
+    void mp3Pause() override
+    {
+        m_log.add(QStringLiteral("mp3Pause"));
+        if (state == 1)
+            state = -1;
+    }
+    void mp3Resume() override
+    {
+        m_log.add(QStringLiteral("mp3Resume"));
+        if (state == -1)
+            state = 1;
+    }
+    int mp3State() override { return state; }
+    void musicPlay(int mode, const QString& path) override
+    {
+        m_log.add(QStringLiteral("musicPlay %1 %2").arg(mode).arg(path));
+    }
+    void musicStop() override
+    {
+        m_log.add(QStringLiteral("musicStop"));
+        state = 0;
+    }
+    // Raises the receiver's feedback event as the real service does from the UI thread.
+    void report(int percent)
+    {
+        if (receiver)
+            receiver->raiseFeedback(percent, 0);
+    }
+
+    int state = 0;
+    int stateAfterPlay = 1; // 0 plays a file that cannot be played
+    QPointer<FeedbackLabel> receiver;
+
+private:
+    CallLog& m_log;
+};
+
+class ScriptedVolume : public VolumeService {
+public:
+    explicit ScriptedVolume(CallLog& log) : m_log(log) {}
+    int volumeOpen(int mode) override
+    {
+        m_log.add(QStringLiteral("volumeOpen %1").arg(mode));
+        return openResult;
+    }
+    void volumeSet(int left, int right) override { m_log.add(QStringLiteral("volumeSet %1 %2").arg(left).arg(right)); }
+    void volumeMute(bool on) override { m_log.add(on ? QStringLiteral("volumeMute on") : QStringLiteral("volumeMute off")); }
+    void volumeClose(int mode) override { m_log.add(QStringLiteral("volumeClose %1").arg(mode)); }
+
+    int openResult = 1;
+
+private:
+    CallLog& m_log;
+};
+
+class RecordingProcess : public ProcessControl {
+public:
+    explicit RecordingProcess(CallLog& log) : m_log(log) {}
+    void endProcess() override
+    {
+        m_log.add(QStringLiteral("endProcess"));
+        m_ended = true;
+    }
+    bool hasEnded() const override { return m_ended; }
+
+private:
+    CallLog& m_log;
+    bool m_ended = false;
+};
+
+// A platform of recorders over a publication folder, with the state and context the screens share.
+struct TestPlatform {
+    explicit TestPlatform(const QString& runDirectory);
+    ~TestPlatform();
+
+    CallLog log;
+    RecordingMessages messages{log};
+    RecordingShell shell{log};
+    ScriptedMedia media{log};
+    ScriptedVolume volume{log};
+    RecordingProcess process{log};
+    Platform platform;
+    AppState state;
+    ScreenContext context{state, platform, nullptr};
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QDomDocument>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+// A publication folder for one test: a start.sml that starts complete and that the test edits by path,
+// and pictures as solid colours.
+class TestPublication {
+public:
+    TestPublication();
+
+    QString path() const { return m_dir.path(); }
+
+    // Paths are plain element names below the common element, e.g. "主目录/主目录数量".
+    void setText(const QString& path, const QString& text);
+    void setAttribute(const QString& path, const QString& name, const QString& value);
+    void removeAttribute(const QString& path, const QString& name);
+    void remove(const QString& path);
+
+    // Writes start.sml as GBK with its declaration.
+    void writeStartSml() const;
+    void writeRaw(const QString& relative, const QByteArray& bytes) const;
+    // A picture of one colour; the format follows the extension (.bmp or .jpg).
+    void addPicture(const QString& relative, QColor colour, QSize size = QSize(8, 8)) const;
+    QString file(const QString& relative) const;
+
+private:
+    QDomElement element(const QString& path) const;
+
+    QTemporaryDir m_dir;
+    QDomDocument m_document;
+};
