@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -19,14 +20,24 @@ namespace {
 constexpr int Runs = 200;
 const QString Password = QStringLiteral("kpdwmv80694153");
 
+// Varied CJK text with punctuation and line breaks, so deflate gets no easier a job than with a real page.
 QByteArray pageOfGbk(qsizetype targetBytes)
 {
-    const QString paragraph =
-        u"第%1段：春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。Chapter text with some ASCII, 123.\r\n"_qs;
+    QRandomGenerator generator(2024);
     QStringEncoder gbk("GB18030");
-    QByteArray bytes;
-    for (int i = 1; bytes.size() < targetBytes; ++i)
-        bytes += gbk.encode(paragraph.arg(i));
+    QString text;
+    while (text.size() < targetBytes) {
+        const int roll = generator.bounded(100);
+        if (roll < 4)
+            text += u"\r\n"_qs;
+        else if (roll < 12)
+            text += u"，。；：“”！？"_qs.at(generator.bounded(8));
+        else if (roll < 16)
+            text += QChar(u'a' + generator.bounded(26));
+        else // the common block of GB2312, which GBK covers in two bytes each
+            text += QChar(0x4E00 + generator.bounded(0x51A0));
+    }
+    QByteArray bytes = gbk.encode(text);
     bytes.truncate(targetBytes);
     return bytes;
 }

@@ -175,6 +175,11 @@ zip_uint16_t encryptionOf(const QString& path)
     return found ? stat.encryption_method : ZIP_EM_UNKNOWN;
 }
 
+QStringList filesIn(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 qint64 peakResidentKiB()
 {
     rusage usage{};
@@ -211,7 +216,7 @@ class TestPageText : public QObject {
     const QString m_tool = QStringLiteral(FOLIO_PAGETEXT_TOOL);
 
     QString path(const QString& name) const { return m_dir.filePath(name); }
-    QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    QStringList files() const { return filesIn(m_dir.path()); }
 
     QString sevenZipProgram() const { return QStandardPaths::findExecutable(u"7z"_qs); }
 
@@ -240,20 +245,21 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, text);
-        const QString page = path(u"round.cug"_qs);
+        QTemporaryDir work;
+        const QString page = work.filePath(u"round.cug"_qs);
         QVERIFY(writePageFile(page, bytes, Password));
         QCOMPARE(encryptionOf(page), zip_uint16_t(ZIP_EM_AES_256));
         bool ok = false;
         QCOMPARE(readPageBytes(page, Password, &ok), bytes);
         QVERIFY(ok);
         QCOMPARE(readPageText(page, Password), text);
-        QCOMPARE(files(), QStringList{u"round.cug"_qs}); // no temporary left beside it
-        QFile::remove(page);
+        QCOMPARE(filesIn(work.path()), QStringList{u"round.cug"_qs}); // no temporary left beside it
     }
 
     void writeReplacesAndRefuses()
     {
-        const QString page = path(u"write.cug"_qs);
+        QTemporaryDir work;
+        const QString page = work.filePath(u"write.cug"_qs);
         QVERIFY(writePageFile(page, "first", Password));
         QVERIFY(writePageFile(page, "second", u"另一个密码"_qs, u"第二.txt"_qs));
         QCOMPARE(readPageBytes(page, u"另一个密码"_qs), QByteArray("second"));
@@ -262,20 +268,18 @@ private Q_SLOTS:
         QVERIFY(!writePageFile(page, QByteArray(MaxPageTextBytes + 1, 'x'), Password));
         QVERIFY(!writePageFile(page, "third", Password, u"folder/"_qs));
         QCOMPARE(readPageBytes(page, u"另一个密码"_qs), QByteArray("second"));
-        QVERIFY(!writePageFile(path(u"no/such/folder/x.cug"_qs), "x", Password));
-        QVERIFY(!writePageFile(m_dir.path(), "x", Password));
-        qDebug() << files();
-        QCOMPARE(files(), QStringList{u"write.cug"_qs});
-        QFile::remove(page);
+        QVERIFY(!writePageFile(work.filePath(u"no/such/folder/x.cug"_qs), "x", Password));
+        QVERIFY(!writePageFile(work.path(), "x", Password));
+        QCOMPARE(filesIn(work.path()), QStringList{u"write.cug"_qs});
     }
 
     void unprotectedEntryIsRead()
     {
-        const QString page = path(u"plain.cug"_qs);
+        QTemporaryDir work;
+        const QString page = work.filePath(u"plain.cug"_qs);
         QVERIFY(makeZip(page, {.bytes = gbk(u"公开"_qs), .encryption = ZIP_EM_NONE}));
         QCOMPARE(readPageText(page, Password), u"公开"_qs);
         QCOMPARE(readPageText(page, QString()), u"公开"_qs);
-        QFile::remove(page);
     }
 
     void unreadable_data()
@@ -286,6 +290,7 @@ private Q_SLOTS:
 
         const QByteArray text = gbk(u"第一页"_qs) + noise(8000);
         QVERIFY(writePageFile(path(u"good.cug"_qs), text, Password));
+        QCOMPARE(readPageBytes(path(u"good.cug"_qs), Password), text); // every row below spoils a readable page
         const QByteArray good = fileBytes(path(u"good.cug"_qs));
 
         putFile(path(u"truncated.cug"_qs), good.left(good.size() / 2));
@@ -350,7 +355,8 @@ private Q_SLOTS:
     {
         QFETCH(quint64, actual);
         QFETCH(qint64, declared);
-        const QString page = path(u"bomb.cug"_qs);
+        QTemporaryDir work;
+        const QString page = work.filePath(u"bomb.cug"_qs);
         QVERIFY(makeZip(page, {.zeros = actual}));
         QVERIFY(QFileInfo(page).size() < 1024 * 1024);
         if (declared >= 0)
@@ -363,7 +369,7 @@ private Q_SLOTS:
         QVERIFY(readPageText(page, Password).isEmpty());
         const qint64 grownMiB = (peakResidentKiB() - peakBefore) / 1024;
         QVERIFY2(grownMiB < 100, qPrintable(u"peak memory grew by %1 MiB"_qs.arg(grownMiB)));
-        QFile::remove(page);
+        QCOMPARE(filesIn(work.path()), QStringList{u"bomb.cug"_qs});
     }
 
     void sevenZip_data()

@@ -9,19 +9,6 @@
 #include <QApplication>
 #include <QTest>
 
-namespace {
-
-template <typename Window>
-Window* findWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* found = qobject_cast<Window*>(window); found && !found->isBeingDestroyed())
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 class TestMainMenu : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -190,7 +177,7 @@ private Q_SLOTS:
         QTest::mouseClick(mainMenu->entry(entry), Qt::LeftButton);
         QCOMPARE(test.state.currentMainNo, number);
         QVERIFY(!mainMenu->isVisible());
-        auto* subMenu = findWindow<SubMenuWindow>();
+        auto* subMenu = liveWindow<SubMenuWindow>();
         QVERIFY(subMenu);
         QVERIFY(subMenu->isVisible());
         QCOMPARE(subMenu->parentWidget(), mainMenu);
@@ -230,7 +217,7 @@ private Q_SLOTS:
         TestPlatform test(publication.path());
         MainMenuWindow* mainMenu = loadStartWindow(test.context);
         QTest::mouseClick(mainMenu->findChild<PictureButton*>(u"退出按钮"_qs), Qt::LeftButton);
-        auto* outro = findWindow<OutroWindow>();
+        auto* outro = liveWindow<OutroWindow>();
         QVERIFY(outro);
         QVERIFY(outro->isVisible());
         QVERIFY(!outro->parentWidget());

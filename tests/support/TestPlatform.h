@@ -10,6 +10,7 @@
 #include "ShellService.h"
 #include "VolumeService.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QStringList>
 
@@ -158,3 +159,20 @@ struct TestPlatform {
     AppState state;
     ScreenContext context{state, platform, nullptr};
 };
+
+// The top-level window of that class that is shown or about to be, skipping one being destroyed.
+template <typename Window>
+Window* liveWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* found = qobject_cast<Window*>(window);
+        if (!found)
+            continue;
+        if constexpr (requires { found->isBeingDestroyed(); }) {
+            if (found->isBeingDestroyed())
+                continue;
+        }
+        return found;
+    }
+    return nullptr;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -27,8 +28,7 @@ public:
     QImage introPicture() const;
     QImage outroPicture() const;
 
-    QImage button(const QImage& backdrop, const QRect& place, const QString& label, ButtonKind kind,
-                  bool hot) const;
+    QImage button(const QImage& backdrop, const QRect& place, const QString& label, ButtonKind kind, bool hot) const;
     // A sub-menu entry: its number, the title at the left and the author at the right.
     QImage entryCard(const QImage& backdrop, const QRect& place, int number, const QString& title,
                      const QString& byline, bool hot) const;

@@ -241,9 +241,8 @@ QByteArray projectFile(const QList<int>& subCounts)
     out.finish();
 
     QByteArray bytes;
-    if (!SampleContent::encodeGbk(QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>\n") + text.trimmed() +
-                                      QLatin1Char('\n'),
-                                  bytes))
+    if (!SampleContent::encodeGbk(
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"GBK\"?>\n") + text.trimmed() + QLatin1Char('\n'), bytes))
         return {};
     return bytes;
 }

@@ -1,0 +1,252 @@
+#pragma once
+
+// Helpers for the audio tests and benchmarks: MP3 files made with lame, pactl queries, and private servers.
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace audiotest {
+
+// Runs a tool and returns its standard output; empty when it fails or takes longer than timeoutMs.
+inline QString run(const QString& program, const QStringList& arguments, int timeoutMs = 10000, int* status = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        if (status)
+            *status = -1;
+        return {};
+    }
+    if (status)
+        *status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+inline QString pactl(const QStringList& arguments)
+{
+    return run(QStringLiteral("pactl"), arguments, 5000);
+}
+
+// The server named by PULSE_SERVER answers.
+inline bool serverAnswers()
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        return false;
+    int status = -1;
+    run(QStringLiteral("pactl"), {QStringLiteral("info")}, 5000, &status);
+    return status == 0;
+}
+
+// A 16-bit WAV file of a tone that rises over its length, so different positions sound different.
+inline bool writeWav(const QString& path, double seconds, int rate, int channels)
+{
+    const qint32 frames = qint32(seconds * rate);
+    const qint32 dataBytes = frames * channels * 2;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << qint32(36 + dataBytes);
+    out.writeRawData("WAVEfmt ", 8);
+    out << qint32(16) << qint16(1) << qint16(channels) << qint32(rate) << qint32(rate * channels * 2)
+        << qint16(channels * 2) << qint16(16);
+    out.writeRawData("data", 4);
+    out << qint32(dataBytes);
+    double phase = 0;
+    for (qint32 i = 0; i < frames; ++i) {
+        const double frequency = 300.0 + 600.0 * i / frames;
+        phase += 2 * M_PI * frequency / rate;
+        const auto sample = qint16(12000 * std::sin(phase));
+        for (int c = 0; c < channels; ++c)
+            out << sample;
+    }
+    return out.status() == QDataStream::Ok;
+}
+
+// Encodes a tone of the given length with lame; returns the MP3's path, empty on failure.
+inline QString makeMp3(const QDir& dir, const QString& name, double seconds, int rate = 44100, int channels = 2,
+                       const QStringList& lameOptions = {})
+{
+    const QString wav = dir.filePath(name + QStringLiteral(".wav"));
+    const QString mp3 = dir.filePath(name);
+    if (!writeWav(wav, seconds, rate, channels))
+        return {};
+    int status = -1;
+    run(QStringLiteral("lame"), QStringList{QStringLiteral("--quiet")} + lameOptions + QStringList{wav, mp3}, 60000,
+        &status);
+    QFile::remove(wav);
+    return status == 0 && QFile::exists(mp3) ? mp3 : QString();
+}
+
+// Indexes of the sink inputs (playback streams) on the server.
+inline QList<int> sinkInputs()
+{
+    QList<int> indexes;
+    const QStringList lines = pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines)
+        indexes.append(line.section(QLatin1Char('\t'), 0, 0).toInt());
+    return indexes;
+}
+
+// "yes", "no", or empty when there is no such sink input.
+inline QString sinkInputCorked(int index)
+{
+    const QString all = pactl({QStringLiteral("list"), QStringLiteral("sink-inputs")});
+    const QString head = QStringLiteral("Sink Input #%1\n").arg(index);
+    const qsizetype at = all.indexOf(head);
+    if (at < 0)
+        return {};
+    const QRegularExpression corked(QStringLiteral("Corked: (\\w+)"));
+    const QRegularExpressionMatch match = corked.match(all, at);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+// The largest sample magnitude the default sink plays over about ms milliseconds.
+inline int loudestSample(int ms)
+{
+    QProcess recorder;
+    recorder.start(QStringLiteral("parec"),
+                   {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--format=s16le"),
+                    QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")});
+    if (!recorder.waitForStarted(3000))
+        return -1;
+    QThread::msleep(ms);
+    recorder.terminate();
+    recorder.waitForFinished(3000);
+    const QByteArray data = recorder.readAllStandardOutput();
+    int loudest = 0;
+    for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
+        const auto sample = qint16(quint8(data[i]) | (quint8(data[i + 1]) << 8));
+        loudest = std::max(loudest, std::abs(int(sample)));
+    }
+    return loudest;
+}
+
+// Sets an environment variable for a scope.
+class EnvironmentGuard {
+public:
+    EnvironmentGuard(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(m_name, value);
+    }
+    ~EnvironmentGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// A PulseAudio server of the test's own, with a null sink, which the test can kill and start again.
+class PrivateServer {
+public:
+    explicit PrivateServer(const QString& root) : m_root(root) {}
+    ~PrivateServer() { kill(); }
+
+    QString socketPath() const { return m_root + QStringLiteral("/run/pulse/native"); }
+    QByteArray address() const { return "unix:" + QFile::encodeName(socketPath()); }
+
+    bool start()
+    {
+        for (const char* sub : {"/home", "/run/pulse", "/state"})
+            QDir().mkpath(m_root + QLatin1String(sub));
+        QFile::setPermissions(m_root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_root + QStringLiteral("/home"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root + QStringLiteral("/run"));
+        environment.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_root + QStringLiteral("/run/pulse"));
+        environment.insert(QStringLiteral("PULSE_STATE_PATH"), m_root + QStringLiteral("/state"));
+        environment.insert(QStringLiteral("PULSE_SERVER"), QString::fromUtf8(address()));
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QStringLiteral("pulseaudio"),
+                        {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--disallow-exit"),
+                         QStringLiteral("--log-target=file:") + m_root + QStringLiteral("/pa.log"),
+                         QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=private_null norewinds=1"),
+                         QStringLiteral("-L"),
+                         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath()});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QProcess probe;
+        probe.setProcessEnvironment(environment);
+        for (int i = 0; i < 200; ++i) {
+            probe.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+            if (probe.waitForFinished(5000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+                return true;
+            if (m_process.state() != QProcess::Running)
+                return false;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(5000);
+        QFile::remove(socketPath());
+    }
+
+private:
+    QString m_root;
+    QProcess m_process;
+};
+
+// A unix socket that accepts connections into its backlog and never answers: a hung server.
+class HungServer {
+public:
+    explicit HungServer(const QString& path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (m_fd < 0 || name.size() >= qsizetype(sizeof address.sun_path))
+            return;
+        std::copy(name.begin(), name.end(), address.sun_path);
+        m_listening =
+            ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_fd, 16) == 0;
+    }
+    ~HungServer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool listening() const { return m_listening; }
+
+private:
+    int m_fd = -1;
+    bool m_listening = false;
+};
+
+} // namespace audiotest

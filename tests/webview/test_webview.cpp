@@ -1,0 +1,243 @@
+// The web view module in a real Qt WebEngine (offscreen): Ruffle plays a generated movie in a box.
+#include "BrowserBox.h"
+#include "BrowserEngineLoader.h"
+#include "SwfWriter.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+QStringList g_console;
+QtMessageHandler g_previousHandler = nullptr;
+
+void captureConsole(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (context.category && qstrcmp(context.category, "folio.webview.console") == 0)
+        g_console.append(message);
+    else
+        g_previousHandler(type, context, message);
+}
+
+bool consoleHas(const QString& start)
+{
+    return std::any_of(g_console.cbegin(), g_console.cend(), [&](const QString& line) { return line.startsWith(start); });
+}
+
+// The page's console so far, for failure messages.
+QByteArray consoleText()
+{
+    return (u"console:\n"_qs + g_console.join(u'\n')).toUtf8();
+}
+
+struct Blob {
+    int count = 0;
+    QPointF centre;
+};
+
+// Pixels within a small distance of rgb: antialiasing and scaling soften the edges.
+Blob findColour(const QImage& image, QRgb rgb)
+{
+    const QImage img = image.convertToFormat(QImage::Format_RGB32);
+    Blob blob;
+    qint64 sumX = 0, sumY = 0;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAbs(qRed(line[x]) - qRed(rgb)) < 40 && qAbs(qGreen(line[x]) - qGreen(rgb)) < 40 &&
+                qAbs(qBlue(line[x]) - qBlue(rgb)) < 40) {
+                ++blob.count;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    }
+    if (blob.count > 0)
+        blob.centre = QPointF(double(sumX) / blob.count, double(sumY) / blob.count);
+    return blob;
+}
+
+bool sameColour(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 && qAbs(qBlue(a) - qBlue(b)) < 40;
+}
+
+constexpr QRgb Fill = 0xff0000;
+constexpr QRgb Stage = 0x102040;
+constexpr int Timeout = 30000; // a cold Chromium start with a debug build on a busy machine
+
+// A window whose layout sizes the box, as a screen would.
+struct BoxWindow {
+    explicit BoxWindow(BrowserEngine* engine, QSize size = {400, 300})
+    {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        box = new BrowserBox(QStringLiteral("box"), engine, &window);
+        layout->addWidget(box);
+        window.resize(size);
+        window.show();
+    }
+    QImage picture() { return window.grab().toImage(); }
+    QWidget* view() const { return box->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly); }
+
+    QWidget window;
+    BrowserBox* box;
+};
+
+} // namespace
+
+class TestWebView : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_files;
+    QTemporaryDir m_home;
+    std::unique_ptr<LazyBrowserEngine> m_engine;
+
+    QString writeMovie(const QString& name, QSize stage)
+    {
+        SwfAnimation movie;
+        movie.stage = stage;
+        movie.shape = QSize(stage.width() / 5, stage.height() / 4);
+        movie.fillRgb = Fill;
+        movie.backgroundRgb = Stage;
+        return writeFile(name, writeSwf(movie));
+    }
+
+    QString writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile file(m_files.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            qFatal("cannot write test file %s", qPrintable(file.fileName()));
+        return file.fileName();
+    }
+
+    void waitForShape(BoxWindow& w)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(findColour(w.picture(), Fill).count > 1000, Timeout);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_files.isValid() && m_home.isValid());
+        // Whatever Chromium or the profile would store lands below HOME; the last test looks there.
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+            qputenv(name, m_home.path().toLocal8Bit() + '/' + name);
+        QLoggingCategory::setFilterRules(QStringLiteral("folio.webview.console.info=true"));
+        g_previousHandler = qInstallMessageHandler(captureConsole);
+        m_engine = std::make_unique<LazyBrowserEngine>();
+        if (!QFileInfo::exists(m_engine->moduleDirectory() + QStringLiteral("/ruffle/ruffle.js")))
+            QSKIP("Ruffle is not installed beside the module (npm missing at build time)");
+    }
+
+    void cleanupTestCase() { qInstallMessageHandler(g_previousHandler); }
+
+    void init() { g_console.clear(); }
+
+    void playsMovieScaledToTheBox()
+    {
+        const QString movie = writeMovie(QStringLiteral("movie.swf"), {320, 240});
+        BoxWindow w(m_engine.get());
+        w.box->navigate(movie);
+        QVERIFY(m_engine->load());
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-loaded 320x240")), consoleText(), Timeout);
+        waitForShape(w);
+
+        // The 4:3 stage fills the 4:3 box: its colour reaches the far corner.
+        QImage first = w.picture();
+        QVERIFY(sameColour(first.pixel(395, 295), Stage));
+        const Blob before = findColour(first, Fill);
+        QTest::qWait(300);
+        const Blob after = findColour(w.picture(), Fill);
+        QVERIFY2(after.count > 1000, "the shape went away");
+        QVERIFY2(qAbs(after.centre.x() - before.centre.x()) > 5,
+                 qPrintable(QStringLiteral("still at x=%1").arg(after.centre.x())));
+
+        // The view follows the box when the window grows.
+        w.window.resize(640, 480);
+        QTRY_VERIFY_WITH_TIMEOUT(sameColour(w.picture().pixel(635, 475), Stage), Timeout);
+        QCOMPARE(w.view()->size(), w.box->size());
+    }
+
+    void plainFileLoadsAsItIs()
+    {
+        const QString page = writeFile(QStringLiteral("page.html"),
+                                       "<html><body style='margin:0;background:#00ff00'>"
+                                       "<script>console.log('folio:page-loaded')</script></body></html>");
+        BoxWindow w(m_engine.get());
+        w.box->navigate(page);
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:page-loaded")), consoleText(), Timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(sameColour(w.picture().pixel(200, 150), 0x00ff00), Timeout);
+    }
+
+    void leftClickReachesTheBox()
+    {
+        BoxWindow w(m_engine.get());
+        w.box->navigate(writeMovie(QStringLiteral("click.swf"), {320, 240}));
+        waitForShape(w);
+        QWidget* view = w.view();
+        QVERIFY(view);
+        QTRY_VERIFY(view->focusProxy());
+        QWidget* surface = view->focusProxy();
+
+        QSignalSpy pressed(w.box, &BrowserBox::leftPressed);
+        QTest::mouseClick(surface, Qt::RightButton, {}, QPoint(200, 150));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(200, 150));
+        QTRY_COMPARE(pressed.count(), 1);
+        QTest::qWait(200);
+        QCOMPARE(pressed.count(), 1); // once, not again through the widgets underneath
+    }
+
+    // A movie that cannot be shown leaves an empty box or Ruffle's own error panel, and the program runs on.
+    void badMovies()
+    {
+        BoxWindow w(m_engine.get());
+        w.box->navigate(m_files.filePath(QStringLiteral("missing.swf")));
+        QVERIFY2(!w.view(), "a view was made for a missing file");
+
+        w.box->navigate(writeFile(QStringLiteral("broken.swf"), "FWS\x0a this is no movie"));
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-failed")), consoleText(), Timeout);
+
+        // A missing file after a shown one hides the view rather than leaving the old picture.
+        w.box->navigate(m_files.filePath(QStringLiteral("missing.swf")));
+        QVERIFY(w.view() && !w.view()->isVisible());
+    }
+
+    void unusualFileNames()
+    {
+        // Chinese, a space, '#' and '%' must survive the trip through player.html's query string.
+        const QString movie = writeMovie(QStringLiteral("片头 动画#1%20.SWF"), {200, 150});
+        BoxWindow w(m_engine.get());
+        w.box->navigate(movie);
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-loaded 200x150")), consoleText(), Timeout);
+    }
+
+    // Off the record: a session leaves no profile, cache or cookie files behind.
+    void writesNothingToDisk()
+    {
+        QStringList files;
+        QDirIterator it(m_home.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        QVERIFY2(files.isEmpty(), qPrintable(files.join(u'\n')));
+    }
+};
+
+// As in folio's main: Qt WebEngine loaded after the application exists needs this set first.
+int main(int argc, char** argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestWebView test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_webview.moc"
