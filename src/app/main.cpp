@@ -1,13 +1,13 @@
 #include "AppState.h"
+#include "BrowserEngineLoader.h"
 #include "MainMenuWindow.h"
-#include "MediaService.h"
 #include "MessageService.h"
 #include "Platform.h"
 #include "ProcessControl.h"
+#include "PulseServices.h"
 #include "ScreenContext.h"
 #include "ShellService.h"
 #include "StartSequence.h"
-#include "VolumeService.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,6 +17,8 @@
 
 int main(int argc, char* argv[])
 {
+    // The web view module, loaded only for animations, needs this before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("folio"));
     // Publications name the Song face by its Windows name.
@@ -27,8 +29,8 @@ int main(int argc, char* argv[])
 
     QtMessageService messages;
     DesktopShellService shell;
-    SilentMediaService media;
-    NoVolumeService volume;
+    PulseServices sound = createPulseServices();
+    LazyBrowserEngine browser;
     QtProcessControl process;
 
     Platform platform;
@@ -36,8 +38,9 @@ int main(int argc, char* argv[])
     platform.settings = PlayerSettings::load(programFolder + u"/player.ini");
     platform.messages = &messages;
     platform.shell = &shell;
-    platform.media = &media;
-    platform.volume = &volume;
+    platform.media = sound.media.get();
+    platform.volume = sound.volume.get();
+    platform.browser = &browser;
     platform.process = &process;
     platform.screenSize = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -47,11 +50,15 @@ int main(int argc, char* argv[])
     AppState state;
     ScreenContext context{state, platform, nullptr};
     QPointer<MainMenuWindow> mainMenu = loadStartWindow(context);
-    int code = 0;
     if (mainMenu && !process.hasEnded())
-        code = QApplication::exec();
-    media.musicStop();
-    delete mainMenu.data();
+        QApplication::exec();
+    sound.media->musicStop();
+    // Windows go while the services they use still exist.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows.append(window);
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
     state.release();
-    return code == 0 ? 0 : code;
+    return 0;
 }
