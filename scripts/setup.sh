@@ -3,7 +3,7 @@
 set -eu
 
 packages=(
-    build-essential cmake pkg-config ccache git
+    build-essential cmake pkg-config ccache git python3
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev libgl-dev
     libmpg123-dev libpulse-dev libzip-dev
     pulseaudio pulseaudio-utils
