@@ -117,14 +117,17 @@ void TestPulseMedia::progressRunsToExactlyOneHundred()
     QVERIFY2(endedAt >= 2700, qPrintable(QStringLiteral("ended after %1 ms of a 3 s file").arg(endedAt)));
     QVERIFY2(recorder.reports.size() >= 8, "a few reports a second");
 
-    // Nearest report to half the duration says about half, with the stream latency taken off.
-    const auto middle = std::min_element(recorder.reports.begin(), recorder.reports.end(), [](auto& a, auto& b) {
-        return std::abs(a.atMs - 1500) < std::abs(b.atMs - 1500);
-    });
-    QVERIFY2(std::abs(middle->atMs - 1500) <= 300, "a report near the middle");
-    const int expected = int(middle->atMs * 100 / 3000);
-    QVERIFY2(std::abs(middle->percent - expected) <= 12,
-             qPrintable(QStringLiteral("%1 %% at %2 ms").arg(middle->percent).arg(middle->atMs)));
+    // Each report matches the time played, the stream latency (over 10 % of this file) taken off.
+    int checked = 0;
+    for (const Report& report : recorder.reports) {
+        if (report.atMs < 600 || report.atMs > 2400)
+            continue;
+        ++checked;
+        const qint64 expected = report.atMs * 100 / 3000;
+        QVERIFY2(std::abs(report.percent - expected) <= 6,
+                 qPrintable(QStringLiteral("%1 % at %2 ms").arg(report.percent).arg(report.atMs)));
+    }
+    QVERIFY(checked >= 5);
     for (qsizetype i = 1; i < recorder.reports.size(); ++i)
         QVERIFY(recorder.reports[i].percent >= recorder.reports[i - 1].percent);
 }
@@ -193,7 +196,7 @@ void TestPulseMedia::pauseHoldsPositionAndState()
     const Report resumed = recorder.reports[reportsAtPause];
     const qint64 expected = held.percent + (resumed.atMs - held.atMs - pausedMs) * 100 / 3000;
     QVERIFY2(resumed.percent >= held.percent && std::abs(resumed.percent - expected) <= 10,
-             qPrintable(QStringLiteral("%1 %%, expected %2 %%").arg(resumed.percent).arg(expected)));
+             qPrintable(QStringLiteral("%1 %, expected %2 %").arg(resumed.percent).arg(expected)));
     QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), 5000);
     QCOMPARE(recorder.count(100), 1);
     // The end came no earlier than 3 s of playing plus the pause.

@@ -168,8 +168,12 @@ void TestPulseVolume::oneConnectionForMusicAndVolume()
     m_services.media->musicPlay(-1, mp3);
     m_services.volume->volumeSet(30000, 30000);
     QCOMPARE(sinkInputs().size(), 2);
-    const QString clients = pactl({QStringLiteral("list"), QStringLiteral("clients")});
-    QCOMPARE(clients.count(QStringLiteral("application.name = \"folio\"")), 1);
+    // Earlier tests' connections may take the server a moment to forget.
+    const auto folioClients = [] {
+        return pactl({QStringLiteral("list"), QStringLiteral("clients")})
+            .count(QStringLiteral("application.name = \"folio\""));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(folioClients(), 1, 2000);
 }
 
 QTEST_MAIN(TestPulseVolume)

@@ -78,7 +78,19 @@ def sink_muted():
     return "yes" in run("pactl", "get-sink-mute", "@DEFAULT_SINK@")
 
 
+def snapshot(folder):
+    """Every file below folder with its size and modification time."""
+    files = {}
+    for base, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(base, name)
+            status = os.stat(path)
+            files[path] = (status.st_size, status.st_mtime_ns)
+    return files
+
+
 env = dict(os.environ)
+before = {folder: snapshot(folder) for folder in (sample, os.path.dirname(folio))}
 read_fd, write_fd = os.pipe()
 xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
                         pass_fds=[write_fd], stderr=subprocess.DEVNULL)
@@ -124,6 +136,8 @@ try:
     except subprocess.TimeoutExpired:
         code = None
     check(code == 0, "the outro ends the program with code 0 (got %s)" % code)
+    for folder, files in before.items():
+        check(snapshot(folder) == files, "nothing was written in " + folder)
 finally:
     if player.poll() is None:
         player.kill()

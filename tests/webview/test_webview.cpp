@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -203,8 +204,14 @@ private Q_SLOTS:
         w.box->navigate(m_files.filePath(QStringLiteral("missing.swf")));
         QVERIFY2(!w.view(), "a view was made for a missing file");
 
-        w.box->navigate(writeFile(QStringLiteral("broken.swf"), "FWS\x0a this is no movie"));
+        w.box->navigate(writeFile(QStringLiteral("broken.swf"), "<html>this is no movie</html>"));
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-failed")), consoleText(), Timeout);
+
+        // A movie cut off after its first tags: Ruffle plays what there is, or gives up.
+        g_console.clear();
+        SwfAnimation movie;
+        w.box->navigate(writeFile(QStringLiteral("truncated.swf"), writeSwf(movie).left(60)));
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-")), consoleText(), Timeout);
 
         // A missing file after a shown one hides the view rather than leaving the old picture.
         w.box->navigate(m_files.filePath(QStringLiteral("missing.swf")));

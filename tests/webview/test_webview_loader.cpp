@@ -64,6 +64,20 @@ private Q_SLOTS:
         QVERIFY(!webEngineMapped());
     }
 
+    // Qt WebEngine would crash on the first page under a display with OpenGL.
+    void refusesWithoutSharedOpenGLContexts()
+    {
+        const QString module = QStringLiteral(FOLIO_WEBVIEW_MODULE);
+        if (!QFileInfo::exists(module))
+            QSKIP("web view module not built");
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
+        LazyBrowserEngine engine(QFileInfo(module).absolutePath());
+        const bool loaded = engine.load();
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+        QVERIFY(!loaded);
+        QVERIFY(!webEngineMapped());
+    }
+
     void defaultFolderIsBesideTheProgram()
     {
         QCOMPARE(LazyBrowserEngine().moduleDirectory(), QCoreApplication::applicationDirPath() + u"/webview");
