@@ -2,10 +2,13 @@
 
 #include "AppState.h"
 #include "ErrorReport.h"
+#include "MediaService.h"
 #include "Platform.h"
 #include "ScreenContext.h"
 #include "Skin.h"
 #include "TextNumber.h"
+
+#include <QTimer>
 
 bool readNodeText(ScreenContext& context, const QString& path, QString& target, const QString& code)
 {
@@ -39,4 +42,22 @@ QString runFilePath(const ScreenContext& context, const QString& column)
 int periodFromSeconds(const QString& seconds)
 {
     return qMax(0, truncToInt(textToNumber(seconds) * 1000));
+}
+
+void startCloseTimer(ScreenContext& context, const QString& path, QString& seconds, const QString& code,
+                     QTimer* timer)
+{
+    if (!readNodeText(context, path, seconds, code))
+        return;
+    const int period = periodFromSeconds(seconds);
+    if (period > 0)
+        timer->start(period);
+}
+
+void playMusicIfSwitchedOn(ScreenContext& context, const QString& path, const QString& musicFile)
+{
+    QString use;
+    readNodeText(context, path, use);
+    if (use == u"1")
+        context.platform.media->musicPlay(-1, resourcePath(context.platform, musicFile));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QTimer;
 struct ScreenContext;
 
 // Node text of a start.sml path into target; a missing node reports code (when one is given) and leaves
@@ -19,3 +20,11 @@ QString runFilePath(const ScreenContext& context, const QString& column);
 
 // Timer period from a seconds text: trunc(seconds x 1000); no number, zero or negative stops it.
 int periodFromSeconds(const QString& seconds);
+
+// Reads the close time of an intro or outro into seconds (reporting code when it is missing) and starts
+// the timer with it; a period of 0 leaves the timer stopped.
+void startCloseTimer(ScreenContext& context, const QString& path, QString& seconds, const QString& code,
+                     QTimer* timer);
+
+// Background music of an intro or outro: plays musicFile in a loop when the switch at path is "1".
+void playMusicIfSwitchedOn(ScreenContext& context, const QString& path, const QString& musicFile);

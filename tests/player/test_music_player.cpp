@@ -19,8 +19,7 @@ struct Fixture {
         const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
         for (int i = 0; i < 5; ++i)
             publication.addPicture(u"jpg/"_qs + QString::fromUtf8(pictures[i]) + u".jpg"_qs, colours[i]);
-        publication.writeStartSml();
-        test.state.document.load(publication.file(QStringLiteral("start.sml")));
+        publication.loadInto(test.state);
         test.state.currentMainNo = QStringLiteral("01");
         test.state.currentSubNo = QStringLiteral("01");
         page = ContentWindow::load(test.context, nullptr);

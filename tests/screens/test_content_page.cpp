@@ -30,8 +30,7 @@ void addPage(const TestPublication& publication, const QString& name, const QStr
 struct Fixture {
     explicit Fixture(TestPublication& publication) : test(publication.path())
     {
-        publication.writeStartSml();
-        test.state.document.load(publication.file(QStringLiteral("start.sml")));
+        publication.loadInto(test.state);
         test.state.currentMainNo = QStringLiteral("03");
         test.state.currentSubNo = QStringLiteral("02");
         test.state.bodyFontSize = QStringLiteral("14");

@@ -13,8 +13,7 @@ namespace {
 struct Fixture {
     explicit Fixture(TestPublication& publication) : test(publication.path())
     {
-        publication.writeStartSml();
-        test.state.document.load(publication.file(QStringLiteral("start.sml")));
+        publication.loadInto(test.state);
     }
     TestPlatform test;
 };

@@ -15,8 +15,7 @@ struct Fixture {
     explicit Fixture(TestPublication& publication, const QString& mainNo = QStringLiteral("02"))
         : test(publication.path())
     {
-        publication.writeStartSml();
-        test.state.document.load(publication.file(QStringLiteral("start.sml")));
+        publication.loadInto(test.state);
         test.state.useMainMenu = QStringLiteral("1");
         test.state.currentMainNo = mainNo;
         mainMenu = new DesignWindow(QStringLiteral("MainMenuWindow"), nullptr);

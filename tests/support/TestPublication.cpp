@@ -1,5 +1,7 @@
 #include "TestPublication.h"
 
+#include "AppState.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,12 @@ void TestPublication::writeStartSml() const
     QStringEncoder gbk("GB18030");
     const QString text = u"<?xml version=\"1.0\" encoding=\"GBK\"?>\n" + m_document.toString(-1);
     writeRaw(QStringLiteral("start.sml"), gbk.encode(text));
+}
+
+bool TestPublication::loadInto(AppState& state) const
+{
+    writeStartSml();
+    return state.document.load(file(QStringLiteral("start.sml")));
 }
 
 void TestPublication::writeRaw(const QString& relative, const QByteArray& bytes) const

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+struct AppState;
+
 // A publication folder for one test: a start.sml that starts complete and that the test edits by path,
 // and pictures as solid colours.
 class TestPublication {
@@ -22,6 +24,8 @@ public:
 
     // Writes start.sml as GBK with its declaration.
     void writeStartSml() const;
+    // Writes start.sml and loads it as the document of state.
+    bool loadInto(AppState& state) const;
     void writeRaw(const QString& relative, const QByteArray& bytes) const;
     // A picture of one colour; the format follows the extension (.bmp or .jpg).
     void addPicture(const QString& relative, QColor colour, QSize size = QSize(8, 8)) const;

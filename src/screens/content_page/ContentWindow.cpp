@@ -61,7 +61,6 @@ QColor colourFromValue(int value)
 ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     : DesignWindow(QStringLiteral("ContentWindow"), owner), m_context(context)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     m_textBox = new QPlainTextEdit(this);
     m_textBox->setObjectName(QStringLiteral("文本框"));
     m_textBox->setAccessibleName(QStringLiteral("文本框"));

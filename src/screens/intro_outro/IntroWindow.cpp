@@ -20,6 +20,8 @@ const QString Intro = QStringLiteral("@1/@2/片头/");
 IntroWindow::IntroWindow(ScreenContext& context, QWidget* owner)
     : DesignWindow(QStringLiteral("IntroWindow"), owner), m_context(context)
 {
+    // An intro is a picture or an animation, often over the whole screen: no frame around it.
+    setWindowFlag(Qt::FramelessWindowHint);
     m_browserBox = new BrowserBox(QStringLiteral("片头鸟"), context.platform.browser, this);
     m_browserBox->setGeometry(0, 0, 800, 600);
     m_browserBox->hide();
@@ -62,11 +64,7 @@ void IntroWindow::setUp()
         }
     }
 
-    if (readNodeText(m_context, Intro + u"片头关闭时间", state.introShowSeconds, QStringLiteral("A003"))) {
-        const int period = periodFromSeconds(state.introShowSeconds);
-        if (period > 0)
-            m_timer->start(period);
-    }
+    startCloseTimer(m_context, Intro + u"片头关闭时间", state.introShowSeconds, QStringLiteral("A003"), m_timer);
 
     if (readNodeText(m_context, Intro + u"片头窗口类型", state.introShowScreen, QStringLiteral("A004++")) &&
         state.introShowScreen == u"1") {
@@ -78,10 +76,7 @@ void IntroWindow::setUp()
 
 void IntroWindow::onFirstActivation()
 {
-    QString useMusic;
-    readNodeText(m_context, Intro + u"使用片头音乐", useMusic);
-    if (useMusic == u"1")
-        m_context.platform.media->musicPlay(-1, resourcePath(m_context.platform, QStringLiteral("\\mp3\\片头音乐.mp3")));
+    playMusicIfSwitchedOn(m_context, Intro + u"使用片头音乐", QStringLiteral("\\mp3\\片头音乐.mp3"));
 }
 
 void IntroWindow::close()

@@ -19,7 +19,7 @@ const QString Outro = QStringLiteral("@1/@2/片尾/");
 
 OutroWindow::OutroWindow(ScreenContext& context) : DesignWindow(QStringLiteral("OutroWindow"), nullptr), m_context(context)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowFlag(Qt::FramelessWindowHint);
     m_browserBox = new BrowserBox(QStringLiteral("片尾鸟"), context.platform.browser, this);
     m_browserBox->setGeometry(0, 0, 800, 600);
     m_browserBox->hide();
@@ -85,11 +85,7 @@ void OutroWindow::setUp()
         }
     }
 
-    if (readNodeText(m_context, Outro + u"片尾关闭时间", state.outroSeconds, QStringLiteral("A003"))) {
-        const int period = periodFromSeconds(state.outroSeconds);
-        if (period > 0)
-            m_timer->start(period);
-    }
+    startCloseTimer(m_context, Outro + u"片尾关闭时间", state.outroSeconds, QStringLiteral("A003"), m_timer);
 
     // Only the window covers the screen; the browser box keeps its design place.
     if (readNodeText(m_context, Outro + u"片尾窗口类型", state.outroScreen, QStringLiteral("A004")) &&
@@ -101,10 +97,7 @@ void OutroWindow::setUp()
 
 void OutroWindow::onFirstActivation()
 {
-    QString useMusic;
-    readNodeText(m_context, Outro + u"使用片尾音乐", useMusic);
-    if (useMusic == u"1")
-        m_context.platform.media->musicPlay(-1, resourcePath(m_context.platform, QStringLiteral("\\mp3\\片尾音乐.mp3")));
+    playMusicIfSwitchedOn(m_context, Outro + u"使用片尾音乐", QStringLiteral("\\mp3\\片尾音乐.mp3"));
 }
 
 void OutroWindow::endNow()

@@ -22,7 +22,6 @@ const QString ContentPage = QStringLiteral("@1/@2/内容页/");
 SubMenuWindow::SubMenuWindow(ScreenContext& context, QWidget* owner)
     : DesignWindow(QStringLiteral("SubMenuWindow"), owner), m_context(context)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     for (int n = 1; n <= EntryCount; ++n) {
         auto* button = new PictureButton(u"子目录" + QString::number(n), this);
         button->setGeometry(46, 85 + 45 * (n - 1), 554, 45);
