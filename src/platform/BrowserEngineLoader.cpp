@@ -32,8 +32,12 @@ bool LazyBrowserEngine::load()
         return m_engine != nullptr;
     m_tried = true;
 
-    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts))
-        qCInfo(lcLoader) << "Qt::AA_ShareOpenGLContexts was not set before the application was created";
+    // Without it Qt WebEngine crashes on a display with OpenGL; an empty box is the lesser evil.
+    if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
+        qCWarning(lcLoader) << "not loading the web view: Qt::AA_ShareOpenGLContexts must be set before the "
+                               "QApplication is created";
+        return false;
+    }
 
     // Never unloaded: Qt WebEngine cannot be torn down and brought back within one process.
     QLibrary library(m_directory + u'/' + QLatin1String(BrowserEngineModuleName));

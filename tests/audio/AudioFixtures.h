@@ -122,25 +122,57 @@ inline QString sinkInputCorked(int index)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-// The largest sample magnitude the default sink plays over about ms milliseconds.
-inline int loudestSample(int ms)
+// Left-channel samples the default sink plays over about ms milliseconds (44.1 kHz).
+inline QList<qint16> recordSink(int ms)
 {
     QProcess recorder;
     recorder.start(QStringLiteral("parec"),
                    {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--format=s16le"),
-                    QStringLiteral("--raw"), QStringLiteral("--latency-msec=20")});
-    if (!recorder.waitForStarted(3000))
-        return -1;
+                    QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"), QStringLiteral("--raw"),
+                    QStringLiteral("--latency-msec=20")});
+    // Counted from the first data, as parec may take a moment to connect.
+    if (!recorder.waitForStarted(3000) || !recorder.waitForReadyRead(3000))
+        return {};
     QThread::msleep(ms);
     recorder.terminate();
     recorder.waitForFinished(3000);
     const QByteArray data = recorder.readAllStandardOutput();
+    QList<qint16> left;
+    for (qsizetype i = 0; i + 3 < data.size(); i += 4)
+        left.append(qint16(quint8(data[i]) | (quint8(data[i + 1]) << 8)));
+    return left;
+}
+
+inline int loudestSample(int ms)
+{
     int loudest = 0;
-    for (qsizetype i = 0; i + 1 < data.size(); i += 2) {
-        const auto sample = qint16(quint8(data[i]) | (quint8(data[i + 1]) << 8));
+    for (const qint16 sample : recordSink(ms))
         loudest = std::max(loudest, std::abs(int(sample)));
-    }
     return loudest;
+}
+
+// The frequency of the tone the default sink plays, from its zero crossings, ignoring the first skipMs.
+inline double playedFrequency(int ms, int skipMs)
+{
+    const QList<qint16> samples = recordSink(ms);
+    for (qsizetype w = 0; w + 2205 <= samples.size(); w += 2205) {
+        int c = 0, sg = 0, mx = 0;
+        for (qsizetype i = w; i < w + 2205; ++i) { const int now = samples[i] > 500 ? 1 : samples[i] < -500 ? -1 : sg; if (sg && now != sg) ++c; sg = now; mx = std::max(mx, std::abs(int(samples[i]))); }
+        qWarning("window %lld: %d Hz, max %d", (long long)(w / 2205), c * 10, mx);
+    }
+    const qsizetype first = qsizetype(skipMs) * 44100 / 1000;
+    if (samples.size() <= first + 4410)
+        return 0;
+    int crossings = 0;
+    int sign = 0;
+    for (qsizetype i = first; i < samples.size(); ++i) {
+        // A little hysteresis, so noise around zero does not count.
+        const int now = samples[i] > 500 ? 1 : samples[i] < -500 ? -1 : sign;
+        if (sign != 0 && now != sign)
+            ++crossings;
+        sign = now;
+    }
+    return crossings / 2.0 / (double(samples.size() - first) / 44100);
 }
 
 // Sets an environment variable for a scope.

@@ -220,6 +220,10 @@ void TestPulseMedia::seekWhilePausedPlaysOnTheSameStream()
     QTRY_VERIFY_WITH_TIMEOUT(recorder.reports.size() > reportsBefore, 1000);
     const int first = recorder.reports[reportsBefore].percent;
     QVERIFY2(first >= 70 && first <= 74, qPrintable(QString::number(first)));
+    // What sounds is the file from 70 % on: the tone rises from 300 Hz to 900 Hz over the file, so 70-90 %
+    // is 720-840 Hz, while the paused place (about 17 %) would be near 400 Hz.
+    const double frequency = playedFrequency(600, 250);
+    QVERIFY2(frequency > 680 && frequency < 880, qPrintable(QString::number(frequency)));
     QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), 3000);
     QCOMPARE(recorder.count(100), 1);
 }

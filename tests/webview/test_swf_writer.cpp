@@ -86,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(swf.mid(8, 9).toHex(' '), QByteArray("78 00 05 5f 00 00 0f a0 00"));
         QCOMPARE(swf.mid(17, 2).toHex(' '), QByteArray("00 18"));
         QCOMPARE(swf.mid(19, 2).toHex(' '), QByteArray("1e 00"));
-        const quint32 length = quint8(swf[4]) | quint8(swf[5]) << 8 | quint8(swf[6]) << 16 | quint32(quint8(swf[7])) << 24;
+        const quint32 length =
+            quint8(swf[4]) | quint8(swf[5]) << 8 | quint8(swf[6]) << 16 | quint32(quint8(swf[7])) << 24;
         QCOMPARE(qsizetype(length), swf.size());
     }
 
@@ -206,9 +207,9 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("expected"); // empty: refused
         QTest::newRow("no outro type") << gbk(QStringLiteral("<作品><片头类型>1</片头类型></作品>")) << QByteArray();
         QTest::newRow("not GBK") << QByteArray("<a>\xff\xff</a>") << QByteArray();
-        QTest::newRow("empty elements")
-            << gbk(QStringLiteral("<作品><片头类型/><片尾类型></片尾类型></作品>"))
-            << gbk(QStringLiteral("<作品><片头类型>2</片头类型><片尾类型>2</片尾类型></作品>"));
+        QTest::newRow("empty elements") << gbk(QStringLiteral("<作品><片头类型/><片尾类型></片尾类型></作品>"))
+                                        << gbk(QStringLiteral(
+                                               "<作品><片头类型>2</片头类型><片尾类型>2</片尾类型></作品>"));
     }
 
     void typeRewriteRefusals()

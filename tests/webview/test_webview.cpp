@@ -30,7 +30,8 @@ void captureConsole(QtMsgType type, const QMessageLogContext& context, const QSt
 
 bool consoleHas(const QString& start)
 {
-    return std::any_of(g_console.cbegin(), g_console.cend(), [&](const QString& line) { return line.startsWith(start); });
+    return std::any_of(g_console.cbegin(), g_console.cend(),
+                       [&](const QString& line) { return line.startsWith(start); });
 }
 
 // The page's console so far, for failure messages.
@@ -120,10 +121,7 @@ class TestWebView : public QObject {
         return file.fileName();
     }
 
-    void waitForShape(BoxWindow& w)
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(findColour(w.picture(), Fill).count > 1000, Timeout);
-    }
+    void waitForShape(BoxWindow& w) { QTRY_VERIFY_WITH_TIMEOUT(findColour(w.picture(), Fill).count > 1000, Timeout); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -155,12 +153,13 @@ private Q_SLOTS:
         // The 4:3 stage fills the 4:3 box: its colour reaches the far corner.
         QImage first = w.picture();
         QVERIFY(sameColour(first.pixel(395, 295), Stage));
+        // It moves: a later picture has the whole shape somewhere else.
         const Blob before = findColour(first, Fill);
-        QTest::qWait(300);
-        const Blob after = findColour(w.picture(), Fill);
-        QVERIFY2(after.count > 1000, "the shape went away");
-        QVERIFY2(qAbs(after.centre.x() - before.centre.x()) > 5,
-                 qPrintable(QStringLiteral("still at x=%1").arg(after.centre.x())));
+        auto moved = [&] {
+            const Blob now = findColour(w.picture(), Fill);
+            return now.count > 1000 && qAbs(now.centre.x() - before.centre.x()) > 5;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(moved(), 5000);
 
         // The view follows the box when the window grows.
         w.window.resize(640, 480);
@@ -170,9 +169,9 @@ private Q_SLOTS:
 
     void plainFileLoadsAsItIs()
     {
-        const QString page = writeFile(QStringLiteral("page.html"),
-                                       "<html><body style='margin:0;background:#00ff00'>"
-                                       "<script>console.log('folio:page-loaded')</script></body></html>");
+        const QString page =
+            writeFile(QStringLiteral("page.html"), "<html><body style='margin:0;background:#00ff00'>"
+                                                   "<script>console.log('folio:page-loaded')</script></body></html>");
         BoxWindow w(m_engine.get());
         w.box->navigate(page);
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:page-loaded")), consoleText(), Timeout);

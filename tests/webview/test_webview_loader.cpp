@@ -36,7 +36,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("moduleBytes");
         QTest::newRow("no module") << QByteArray();
-        QTest::newRow("corrupt module") << QByteArray("\x7f" "ELF this is not a shared object");
+        QTest::newRow("corrupt module") << QByteArray("\x7f"
+                                                      "ELF this is not a shared object");
         QTest::newRow("empty module file") << QByteArray("");
     }
 

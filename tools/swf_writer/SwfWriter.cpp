@@ -238,8 +238,7 @@ QByteArray writeSwf(const SwfAnimation& a)
 
     QByteArray header("FWS");
     header.append(char(10)); // version
-    const QByteArray frameRect =
-        rect(0, a.stage.width() * TwipsPerPixel, 0, a.stage.height() * TwipsPerPixel);
+    const QByteArray frameRect = rect(0, a.stage.width() * TwipsPerPixel, 0, a.stage.height() * TwipsPerPixel);
     const qint64 length = 8 + frameRect.size() + 4 + tags.size();
     appendU32(header, quint32(length));
     header.append(frameRect);

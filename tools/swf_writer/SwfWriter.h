@@ -7,8 +7,8 @@
 // A one-shape SWF movie: a filled rectangle that slides from the left edge of the stage to the right
 // over the movie's frames. Players loop it, so it keeps moving.
 struct SwfAnimation {
-    QSize stage{640, 480};    // pixels
-    QSize shape{120, 120};    // pixels
+    QSize stage{640, 480}; // pixels
+    QSize shape{120, 120}; // pixels
     int frames = 48;
     double framesPerSecond = 24.0;
     quint32 fillRgb = 0xff0000;

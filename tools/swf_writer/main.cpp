@@ -41,11 +41,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Writes a SWF movie of a filled rectangle moving across the stage."));
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a SWF movie of a filled rectangle moving across the stage."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("out.swf"), QStringLiteral("File to write."));
     const SwfAnimation defaults;
-    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Stage size in pixels."), QStringLiteral("WxH"),
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("Stage size in pixels."),
+                                  QStringLiteral("WxH"),
                                   QStringLiteral("%1x%2").arg(defaults.stage.width()).arg(defaults.stage.height()));
     const QCommandLineOption shape(QStringLiteral("shape-size"), QStringLiteral("Rectangle size in pixels."),
                                    QStringLiteral("WxH"),

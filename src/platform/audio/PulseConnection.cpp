@@ -1,5 +1,6 @@
 #include "PulseConnection.h"
 
+#include <pulse/subscribe.h>
 #include <pulse/timeval.h>
 
 #include <cstdlib>

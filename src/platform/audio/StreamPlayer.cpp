@@ -2,6 +2,8 @@
 
 #include "PulseConnection.h"
 
+#include <pulse/timeval.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -12,7 +14,7 @@ namespace {
 constexpr pa_usec_t targetLatencyUsec = 400'000;
 constexpr pa_usec_t requestUsec = 100'000;
 // Largest piece decoded under the decoder mutex, so a seek never waits long for it.
-constexpr std::size_t decodeChunkBytes = 16 * 1024;
+constexpr std::size_t decodeChunkBytes = 8 * 1024;
 
 void unrefOperation(pa_operation* operation)
 {
@@ -22,8 +24,7 @@ void unrefOperation(pa_operation* operation)
 
 } // namespace
 
-StreamPlayer::StreamPlayer(PulseConnection& connection, const char* streamName,
-                           std::function<void(unsigned)> onEnded)
+StreamPlayer::StreamPlayer(PulseConnection& connection, const char* streamName, std::function<void(unsigned)> onEnded)
     : m_connection(connection), m_streamName(streamName), m_onEnded(std::move(onEnded))
 {
     m_worker = std::thread([this] { run(); });
@@ -74,7 +75,9 @@ bool StreamPlayer::start(const QString& path, int percent, bool loop)
     m_decoder = std::move(decoder);
     m_loop = loop;
     m_path = path;
+    ++m_file;
     beginGeneration(frame);
+    m_decoderGeneration = m_generation;
     return true;
 }
 
@@ -86,12 +89,7 @@ bool StreamPlayer::isOpen(const QString& path)
 
 bool StreamPlayer::seek(int percent)
 {
-    std::lock_guard decoderLock(m_decoderMutex);
-    if (!m_decoder)
-        return false;
-    const std::int64_t frame = m_decoder->lengthFrames() * std::clamp(percent, 0, 100) / 100;
-    if (!m_decoder->seek(frame))
-        return false;
+    // The decoding thread moves the decoder when it sees the new generation: a drag step never waits for it.
     PulseLock lock(m_connection);
     if (!streamAlive())
         return false;
@@ -99,7 +97,7 @@ bool StreamPlayer::seek(int percent)
     unrefOperation(pa_stream_flush(m_stream, nullptr, nullptr));
     if (m_state != State::Playing)
         unrefOperation(pa_stream_cork(m_stream, 0, nullptr, nullptr));
-    beginGeneration(frame);
+    beginGeneration(m_lengthFrames * std::clamp(percent, 0, 100) / 100);
     return true;
 }
 
@@ -133,6 +131,7 @@ void StreamPlayer::stop()
         m_path.clear();
         m_loop = false;
         m_state = State::Stopped;
+        ++m_file;
         ++m_generation;
     }
 }
@@ -184,8 +183,8 @@ pa_stream* StreamPlayer::connectStream(const pa_sample_spec& spec)
     attr.prebuf = std::uint32_t(-1);
     attr.minreq = std::uint32_t(pa_usec_to_bytes(requestUsec, &spec));
     attr.fragsize = std::uint32_t(-1);
-    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
-                                         PA_STREAM_ADJUST_LATENCY);
+    const auto flags =
+        pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
     bool answered = false;
     if (pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) == 0) {
         answered = m_connection.waitFor([stream] {
@@ -253,10 +252,12 @@ void StreamPlayer::run()
             m_connection.wait();
             continue;
         }
+        const unsigned file = m_file;
         const unsigned generation = m_generation;
+        const std::int64_t startFrame = m_startFrame;
         m_connection.unlock();
         bool atEnd = false;
-        const std::size_t bytes = decode(generation, buffer.data(), wanted, atEnd);
+        const std::size_t bytes = decode(file, generation, startFrame, buffer.data(), wanted, atEnd);
         m_connection.lock();
         if (generation != m_generation || !streamAlive())
             continue;
@@ -274,11 +275,19 @@ void StreamPlayer::run()
     }
 }
 
-std::size_t StreamPlayer::decode(unsigned generation, unsigned char* out, std::size_t size, bool& atEnd)
+std::size_t StreamPlayer::decode(unsigned file, unsigned generation, std::int64_t startFrame, unsigned char* out,
+                                 std::size_t size, bool& atEnd)
 {
     std::lock_guard decoderLock(m_decoderMutex);
-    if (generation != m_generation || !m_decoder)
+    if (file != m_file || !m_decoder)
         return 0;
+    if (m_decoderGeneration != generation) {
+        if (!m_decoder->seek(startFrame)) {
+            atEnd = true;
+            return 0;
+        }
+        m_decoderGeneration = generation;
+    }
     std::size_t bytes = m_decoder->read(out, size, atEnd);
     if (!m_loop)
         return bytes;

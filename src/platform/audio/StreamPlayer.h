@@ -16,10 +16,11 @@ class PulseConnection;
 
 // One playback stream fed from one MP3 file by its own decoding thread.
 //
-// Locks: the decoder mutex guards the decoder, the mainloop lock guards the stream and the play state; what
-// both describe (which file, which generation) changes only with both held, decoder mutex first. The decoding
-// thread never holds both, decodes without the mainloop lock, and drops what it decoded when the generation
-// moved on meanwhile (a seek, a new file, a stop), so a seek never plays stale sound.
+// Locks: the decoder mutex guards the decoder, the mainloop lock guards the stream and the play state; which
+// file is open changes only with both held, decoder mutex first. A seek takes the mainloop lock alone: it
+// flushes the stream and starts a new generation, and the decoding thread moves the decoder to the
+// generation's start frame before it decodes on. That thread never holds both locks, decodes without the
+// mainloop lock, and drops what it decoded when the generation moved on meanwhile, so no stale sound plays.
 // The public functions are for one thread, the UI thread.
 class StreamPlayer {
 public:
@@ -68,7 +69,8 @@ private:
     std::size_t writableBytes() const;
 
     void run();
-    std::size_t decode(unsigned generation, unsigned char* out, std::size_t size, bool& atEnd);
+    std::size_t decode(unsigned file, unsigned generation, std::int64_t startFrame, unsigned char* out,
+                       std::size_t size, bool& atEnd);
 
     static void streamEvent(pa_stream* stream, void* userdata);
     static void streamWritable(pa_stream* stream, std::size_t bytes, void* userdata);
@@ -81,19 +83,21 @@ private:
 
     std::mutex m_decoderMutex;
     std::unique_ptr<Mp3Decoder> m_decoder;
+    unsigned m_decoderGeneration = 0; // decoder mutex: the generation the decoder's position belongs to
 
     // Both locks to change, either to read.
-    unsigned m_generation = 0;
+    unsigned m_file = 0; // counts the files opened
     bool m_loop = false;
 
     // Mainloop lock.
     pa_stream* m_stream = nullptr;
     pa_operation* m_drain = nullptr;
+    unsigned m_generation = 0; // changed by the UI thread only, which may read it without the lock
     State m_state = State::Stopped;
     int m_rate = 0;
     std::size_t m_frameBytes = 0;
     std::int64_t m_lengthFrames = 0;
-    std::int64_t m_startFrame = 0;  // where the generation began
+    std::int64_t m_startFrame = 0;   // where the generation began
     std::int64_t m_writtenFrame = 0; // file position of what was written last
     std::int64_t m_heardFrame = 0;   // reported so far in this generation; progress never goes back
     bool m_decodedAll = false;

@@ -1,0 +1,148 @@
+// Figures for the media and volume services against the server named by PULSE_SERVER:
+//   scripts/with-pulse.sh build/bin/bench_audio
+// CPU of playing a 30 s MP3 to its end against `mpg123 -o pulse`, the cost of one seek step of a drag, and of
+// one volume drag step (open, set, close).
+
+#include "AudioFixtures.h"
+#include "FeedbackLabel.h"
+#include "PulseServices.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+using namespace audiotest;
+
+namespace {
+
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Figures {
+    double median = 0;
+    double p90 = 0;
+    double max = 0;
+};
+
+Figures figures(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples[samples.size() * 9 / 10], samples.back()};
+}
+
+// Plays path to its end; returns the CPU seconds this process spent meanwhile, or -1.
+double playToEnd(MediaService& media, const QString& path)
+{
+    FeedbackLabel label(QStringLiteral("progress"), QString(), nullptr);
+    QEventLoop loop;
+    bool ended = false;
+    QObject::connect(&label, &FeedbackLabel::feedback, &loop, [&](int percent) {
+        if (percent == 100) {
+            ended = true;
+            loop.quit();
+        }
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    const double before = cpuSeconds(RUSAGE_SELF);
+    media.mp3Play(path, 0, &label);
+    if (media.mp3State() != 1)
+        return -1;
+    loop.exec();
+    return ended ? cpuSeconds(RUSAGE_SELF) - before : -1;
+}
+
+// CPU seconds of `mpg123 -q -o pulse path`, a child process.
+double mpg123Cpu(const QString& path)
+{
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
+    const QByteArray file = QFile::encodeName(path);
+    const pid_t child = fork();
+    if (child == 0) {
+        execlp("mpg123", "mpg123", "-q", "-o", "pulse", file.constData(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return cpuSeconds(RUSAGE_CHILDREN) - before;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (!serverAnswers()) {
+        std::fprintf(stderr, "no PulseAudio server: run under scripts/with-pulse.sh\n");
+        return 1;
+    }
+    QTemporaryDir dir;
+    const QString mp3 = makeMp3(QDir(dir.path()), QStringLiteral("thirty.mp3"), 30.0);
+    if (mp3.isEmpty()) {
+        std::fprintf(stderr, "lame failed\n");
+        return 1;
+    }
+    PulseServices services = createPulseServices();
+
+    // 1. CPU of a whole 30 s file, against the reference player.
+    const double ours = playToEnd(*services.media, mp3);
+    const double reference = mpg123Cpu(mp3);
+    std::printf("play 30 s MP3 to the end: folio %.3f s CPU, mpg123 -o pulse %.3f s CPU, ratio %.2f (goal <= 1.2)\n",
+                ours, reference, reference > 0 ? ours / reference : 0.0);
+
+    // 2. One drag step on the open file: restart at a new percent.
+    FeedbackLabel label(QStringLiteral("progress"), QString(), nullptr);
+    services.media->mp3Play(mp3, 0, &label);
+    std::vector<double> seeks;
+    QRandomGenerator random(42);
+    for (int i = 0; i < 300; ++i) {
+        const int percent = random.bounded(0, 100);
+        const auto start = std::chrono::steady_clock::now();
+        services.media->mp3Play(mp3, percent, &label);
+        seeks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        // Mouse moves come some milliseconds apart; meanwhile the decoder refills the stream.
+        QElapsedTimer gap;
+        gap.start();
+        while (gap.elapsed() < 8)
+            app.processEvents(QEventLoop::AllEvents, 2);
+    }
+    services.media->musicStop();
+    const Figures seek = figures(seeks);
+    std::printf("drag step (restart open file at new percent): median %.3f ms, p90 %.3f ms, max %.3f ms "
+                "(goal median <= 1 ms)\n",
+                seek.median, seek.p90, seek.max);
+
+    // 3. One volume drag step.
+    if (!services.volume->volumeOpen(0)) {
+        std::fprintf(stderr, "volumeOpen failed\n");
+        return 1;
+    }
+    std::vector<double> steps;
+    for (int i = 0; i < 1000; ++i) {
+        const int value = (i * 997) % 65536;
+        const auto start = std::chrono::steady_clock::now();
+        services.volume->volumeOpen(0);
+        services.volume->volumeSet(value, 65535 - value);
+        services.volume->volumeClose(0);
+        steps.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    const Figures volume = figures(steps);
+    std::printf("volume drag step (open + set + close): median %.3f ms, p90 %.3f ms, max %.3f ms "
+                "(goal median <= 0.5 ms)\n",
+                volume.median, volume.p90, volume.max);
+    return 0;
+}

@@ -1,0 +1,166 @@
+#include "WebViewEngine.h"
+
+#include "BrowserBox.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <unistd.h>
+
+namespace {
+
+// Page console output (Ruffle's and player.html's "folio:" lines); silent unless enabled.
+Q_LOGGING_CATEGORY(lcConsole, "folio.webview.console", QtWarningMsg)
+
+const char* const BoxProperty = "folio_webview_box";
+
+class ConsolePage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int line,
+                                  const QString& source) override
+    {
+        qCInfo(lcConsole).noquote() << message << QStringLiteral("(%1:%2)").arg(QUrl(source).fileName()).arg(line);
+    }
+};
+
+} // namespace
+
+WebViewEngine::WebViewEngine(const BrowserEngineHost& host) : m_host(host)
+{
+    // Chromium's sandbox cannot start as root; the page would stay blank.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    // The view draws through Qt Quick, which would keep compiled shaders below ~/.cache.
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+
+    m_profile = new QWebEngineProfile(this); // no storage name: off the record
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    m_profile->setSpellCheckEnabled(false);
+    QWebEngineSettings* settings = m_profile->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+}
+
+WebViewEngine::~WebViewEngine()
+{
+    // Pages must go before their profile.
+    for (const QPointer<QWebEngineView>& view : std::as_const(m_views))
+        delete view.data();
+    delete m_profile;
+}
+
+bool WebViewEngine::canRun()
+{
+    const QString helper =
+        qEnvironmentVariableIsSet("QTWEBENGINEPROCESS_PATH")
+            ? qEnvironmentVariable("QTWEBENGINEPROCESS_PATH")
+            : QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess");
+    return QFileInfo(helper).isExecutable();
+}
+
+void WebViewEngine::navigate(BrowserBox* box, const QString& path)
+{
+    QWidget* widget = box;
+    const QUrl url = urlFor(path);
+    QWebEngineView* view = widget->findChild<QWebEngineView*>(QString(), Qt::FindDirectChildrenOnly);
+    if (url.isEmpty()) {
+        if (view) {
+            view->hide();
+            view->setUrl(QUrl(QStringLiteral("about:blank")));
+        }
+        return;
+    }
+    if (!view)
+        view = viewFor(widget);
+    view->setUrl(url);
+    view->show();
+}
+
+QUrl WebViewEngine::urlFor(const QString& path) const
+{
+    const QFileInfo file(path);
+    if (path.isEmpty() || !file.isFile())
+        return {};
+    if (file.suffix().compare(u"swf", Qt::CaseInsensitive) != 0)
+        return QUrl::fromLocalFile(file.absoluteFilePath());
+
+    const QFileInfo player(m_host.moduleDirectory + QStringLiteral("/player.html"));
+    if (!player.isFile() || !QFileInfo::exists(m_host.moduleDirectory + QStringLiteral("/ruffle/ruffle.js")))
+        return {};
+    // player.html reads the movie's file URL from ?swf=.
+    const QString movie = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
+    QUrl url = QUrl::fromLocalFile(player.absoluteFilePath());
+    const QString query = QStringLiteral("swf=") + QString::fromLatin1(QUrl::toPercentEncoding(movie));
+    url.setQuery(query, QUrl::StrictMode);
+    return url;
+}
+
+QWebEngineView* WebViewEngine::viewFor(QWidget* box)
+{
+    auto* view = new QWebEngineView(box);
+    view->setPage(new ConsolePage(m_profile, view));
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    view->setGeometry(box->rect());
+    view->setProperty(BoxProperty, QVariant::fromValue(static_cast<QObject*>(box)));
+    // The view's render widget, which gets the mouse, is made a moment after the view.
+    view->installEventFilter(this);
+    for (QObject* child : view->children())
+        child->installEventFilter(this);
+    box->installEventFilter(this);
+    m_views.removeIf([](const QPointer<QWebEngineView>& gone) { return gone.isNull(); });
+    m_views.append(view);
+    return view;
+}
+
+bool WebViewEngine::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Resize:
+        if (auto* view = watched->findChild<QWebEngineView*>(QString(), Qt::FindDirectChildrenOnly))
+            view->setGeometry(static_cast<QWidget*>(watched)->rect());
+        break;
+    case QEvent::ChildAdded:
+        if (qobject_cast<QWebEngineView*>(watched))
+            static_cast<QChildEvent*>(event)->child()->installEventFilter(this);
+        break;
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            QObject* view = watched->parent();
+            const QPointer<QObject> box = view ? view->property(BoxProperty).value<QObject*>() : nullptr;
+            // Queued: the box's owner may close and delete it, and with it the widget being clicked.
+            if (box) {
+                QMetaObject::invokeMethod(
+                    box,
+                    [box, leftPressed = m_host.leftPressed] {
+                        if (box)
+                            leftPressed(static_cast<BrowserBox*>(box.data()));
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+extern "C" Q_DECL_EXPORT BrowserEngine* folio_create_browser_engine(const BrowserEngineHost* host)
+{
+    if (!host || host->abiVersion != BrowserEngineAbiVersion || !host->leftPressed || !WebViewEngine::canRun())
+        return nullptr;
+    return new WebViewEngine(*host);
+}
