@@ -10,8 +10,10 @@ packages=(
     fonts-arphic-uming
     lame mpg123 p7zip-full
     xvfb xauth xdotool x11-utils imagemagick
-    qt6-webengine-dev nodejs npm
+    qt6-webengine-dev nodejs
 )
+# Some machines carry a Node.js build that brings its own npm and conflicts with the Debian package.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for package in "${packages[@]}"; do

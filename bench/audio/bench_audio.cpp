@@ -85,6 +85,9 @@ double mpg123Cpu(const QString& path)
 
 int main(int argc, char** argv)
 {
+    // The receivers are widgets, never shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (!serverAnswers()) {
         std::fprintf(stderr, "no PulseAudio server: run under scripts/with-pulse.sh\n");

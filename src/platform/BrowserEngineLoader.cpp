@@ -11,9 +11,10 @@ namespace {
 // Silent unless enabled (QT_LOGGING_RULES="folio.webview.info=true"): a missing module is a normal setup.
 Q_LOGGING_CATEGORY(lcLoader, "folio.webview", QtWarningMsg)
 
-void notifyLeftPressed(BrowserBox* box)
+void notifyLeftPressed(QWidget* widget)
 {
-    box->notifyLeftPressed();
+    if (auto* box = qobject_cast<BrowserBox*>(widget))
+        box->notifyLeftPressed();
 }
 
 } // namespace
@@ -40,17 +41,17 @@ bool LazyBrowserEngine::load()
     }
 
     // Never unloaded: Qt WebEngine cannot be torn down and brought back within one process.
-    QLibrary library(m_directory + u'/' + QLatin1String(BrowserEngineModuleName));
+    QLibrary library(m_directory + u'/' + QLatin1String(BrowserModuleName));
     if (!library.load()) {
         qCInfo(lcLoader) << "no web view module:" << library.errorString();
         return false;
     }
-    const auto create = reinterpret_cast<BrowserEngineFactory>(library.resolve(BrowserEngineFactoryName));
+    const auto create = reinterpret_cast<BrowserModuleFactory>(library.resolve(BrowserModuleFactoryName));
     if (!create) {
         qCInfo(lcLoader) << "web view module has no factory:" << library.errorString();
         return false;
     }
-    const BrowserEngineHost host{BrowserEngineAbiVersion, m_directory, &notifyLeftPressed};
+    const BrowserModuleHost host{BrowserModuleAbiVersion, m_directory, &notifyLeftPressed};
     m_engine.reset(create(&host));
     if (!m_engine)
         qCInfo(lcLoader) << "web view module cannot run here";

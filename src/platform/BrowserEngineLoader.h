@@ -6,24 +6,34 @@
 
 #include <memory>
 
-// What the program hands the web view module when creating its engine. The module links no code of
-// the program, so anything it needs from it comes through here.
-struct BrowserEngineHost {
-    int abiVersion = 0;
-    QString moduleDirectory;              // folder of the module and its page assets
-    void (*leftPressed)(BrowserBox* box); // a left-button press on the view of box
+class QWidget;
+
+// The web view module's side. It links no code of the program and knows boxes only as widgets, so it
+// needs none of the program's symbols or type information (the program exports none).
+class BrowserModuleEngine {
+public:
+    virtual ~BrowserModuleEngine() = default;
+    virtual void navigate(QWidget* box, const QString& path) = 0;
 };
 
-inline constexpr int BrowserEngineAbiVersion = 1;
-// The module's factory: returns nullptr when it cannot run here (wrong host version, no WebEngine helper).
-using BrowserEngineFactory = BrowserEngine* (*)(const BrowserEngineHost* host);
-inline constexpr char BrowserEngineFactoryName[] = "folio_create_browser_engine";
-inline constexpr char BrowserEngineModuleName[] = "folio_webview";
+// What the program hands the module when creating its engine.
+struct BrowserModuleHost {
+    int abiVersion = 0;
+    QString moduleDirectory;                     // folder of the module and its page assets
+    void (*leftPressed)(QWidget* box) = nullptr; // a left-button press on the view of box
+};
+
+inline constexpr int BrowserModuleAbiVersion = 1;
+// The module's factory: nullptr when it cannot run here (other host version, no WebEngine helper).
+using BrowserModuleFactory = BrowserModuleEngine* (*)(const BrowserModuleHost* host);
+inline constexpr char BrowserModuleFactoryName[] = "folio_create_browser_engine";
+inline constexpr char BrowserModuleName[] = "folio_webview";
 
 // Loads the web view module (and with it Qt WebEngine) on the first navigate. Where the module, Qt WebEngine
 // or its helper is missing, boxes stay empty and nothing is reported to the user.
 //
-// Qt WebEngine loaded this late needs Qt::AA_ShareOpenGLContexts set before the QApplication is created.
+// Qt WebEngine loaded this late needs Qt::AA_ShareOpenGLContexts set before the QApplication is created
+// (it crashes on an OpenGL display otherwise); without it the module is not loaded and a warning says why.
 // Create this after the QApplication and destroy it before; the boxes it filled may live on (their views
 // are removed when it goes).
 class LazyBrowserEngine : public BrowserEngine {
@@ -41,5 +51,5 @@ public:
 private:
     QString m_directory;
     bool m_tried = false;
-    std::unique_ptr<BrowserEngine> m_engine;
+    std::unique_ptr<BrowserModuleEngine> m_engine;
 };

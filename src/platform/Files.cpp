@@ -10,7 +10,8 @@ QByteArray readWholeFile(const QString& path, qint64 maxBytes)
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > maxBytes || !file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Read what the file holds now, not what a limit allows: read(n) reserves n bytes up front.
+    QByteArray bytes = file.read(qMin(maxBytes, info.size()) + 1);
     if (bytes.size() > maxBytes)
         return {};
     return bytes;

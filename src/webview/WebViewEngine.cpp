@@ -1,7 +1,5 @@
 #include "WebViewEngine.h"
 
-#include "BrowserBox.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -35,7 +33,7 @@ protected:
 
 } // namespace
 
-WebViewEngine::WebViewEngine(const BrowserEngineHost& host) : m_host(host)
+WebViewEngine::WebViewEngine(const BrowserModuleHost& host) : m_host(host)
 {
     // Chromium's sandbox cannot start as root; the page would stay blank.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
@@ -71,11 +69,10 @@ bool WebViewEngine::canRun()
     return QFileInfo(helper).isExecutable();
 }
 
-void WebViewEngine::navigate(BrowserBox* box, const QString& path)
+void WebViewEngine::navigate(QWidget* box, const QString& path)
 {
-    QWidget* widget = box;
     const QUrl url = urlFor(path);
-    QWebEngineView* view = widget->findChild<QWebEngineView*>(QString(), Qt::FindDirectChildrenOnly);
+    QWebEngineView* view = box->findChild<QWebEngineView*>(QString(), Qt::FindDirectChildrenOnly);
     if (url.isEmpty()) {
         if (view) {
             view->hide();
@@ -84,7 +81,7 @@ void WebViewEngine::navigate(BrowserBox* box, const QString& path)
         return;
     }
     if (!view)
-        view = viewFor(widget);
+        view = viewFor(box);
     view->setUrl(url);
     view->show();
 }
@@ -146,7 +143,7 @@ bool WebViewEngine::eventFilter(QObject* watched, QEvent* event)
                     box,
                     [box, leftPressed = m_host.leftPressed] {
                         if (box)
-                            leftPressed(static_cast<BrowserBox*>(box.data()));
+                            leftPressed(qobject_cast<QWidget*>(box.data()));
                     },
                     Qt::QueuedConnection);
             }
@@ -158,9 +155,9 @@ bool WebViewEngine::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-extern "C" Q_DECL_EXPORT BrowserEngine* folio_create_browser_engine(const BrowserEngineHost* host)
+extern "C" Q_DECL_EXPORT BrowserModuleEngine* folio_create_browser_engine(const BrowserModuleHost* host)
 {
-    if (!host || host->abiVersion != BrowserEngineAbiVersion || !host->leftPressed || !WebViewEngine::canRun())
+    if (!host || host->abiVersion != BrowserModuleAbiVersion || !host->leftPressed || !WebViewEngine::canRun())
         return nullptr;
     return new WebViewEngine(*host);
 }

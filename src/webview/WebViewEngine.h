@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BrowserEngine.h"
 #include "BrowserEngineLoader.h"
 
 #include <QList>
@@ -12,13 +11,13 @@ class QWebEngineView;
 
 // Shows files in browser boxes with Qt WebEngine. A .swf plays in player.html through Ruffle; any
 // other file is loaded as it is. Pages share one off-the-record profile, so nothing reaches the disk.
-class WebViewEngine : public QObject, public BrowserEngine {
+class WebViewEngine : public QObject, public BrowserModuleEngine {
     Q_OBJECT
 public:
-    explicit WebViewEngine(const BrowserEngineHost& host);
+    explicit WebViewEngine(const BrowserModuleHost& host);
     ~WebViewEngine() override;
 
-    void navigate(BrowserBox* box, const QString& path) override;
+    void navigate(QWidget* box, const QString& path) override;
 
     // Whether this machine has what Qt WebEngine needs to start without aborting the process.
     static bool canRun();
@@ -30,7 +29,7 @@ private:
     QWebEngineView* viewFor(QWidget* box);
     QUrl urlFor(const QString& path) const;
 
-    BrowserEngineHost m_host;
+    BrowserModuleHost m_host;
     QWebEngineProfile* m_profile = nullptr;
     QList<QPointer<QWebEngineView>> m_views;
 };

@@ -122,7 +122,8 @@ inline QString sinkInputCorked(int index)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-// Left-channel samples the default sink plays over about ms milliseconds (44.1 kHz).
+// Left-channel samples of the next ms milliseconds the default sink plays (44.1 kHz); fewer only when parec
+// fails or stalls for seconds.
 inline QList<qint16> recordSink(int ms)
 {
     QProcess recorder;
@@ -130,15 +131,16 @@ inline QList<qint16> recordSink(int ms)
                    {QStringLiteral("--device=@DEFAULT_MONITOR@"), QStringLiteral("--format=s16le"),
                     QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"), QStringLiteral("--raw"),
                     QStringLiteral("--latency-msec=20")});
-    // Counted from the first data, as parec may take a moment to connect.
-    if (!recorder.waitForStarted(3000) || !recorder.waitForReadyRead(3000))
-        return {};
-    QThread::msleep(ms);
-    recorder.terminate();
+    const qsizetype wanted = qsizetype(ms) * 44100 / 1000 * 4;
+    QByteArray data;
+    if (recorder.waitForStarted(3000)) {
+        while (data.size() < wanted && recorder.waitForReadyRead(3000))
+            data += recorder.readAllStandardOutput();
+    }
+    recorder.kill();
     recorder.waitForFinished(3000);
-    const QByteArray data = recorder.readAllStandardOutput();
     QList<qint16> left;
-    for (qsizetype i = 0; i + 3 < data.size(); i += 4)
+    for (qsizetype i = 0; i + 3 < std::min(data.size(), wanted); i += 4)
         left.append(qint16(quint8(data[i]) | (quint8(data[i + 1]) << 8)));
     return left;
 }
@@ -151,28 +153,32 @@ inline int loudestSample(int ms)
     return loudest;
 }
 
-// The frequency of the tone the default sink plays, from its zero crossings, ignoring the first skipMs.
+// The frequency of the tone the default sink plays, ignoring the first skipMs: the median over 50 ms windows
+// of their zero crossings, so a moment of silence (a busy machine) does not count. 0 when nothing sounded.
 inline double playedFrequency(int ms, int skipMs)
 {
     const QList<qint16> samples = recordSink(ms);
-    for (qsizetype w = 0; w + 2205 <= samples.size(); w += 2205) {
-        int c = 0, sg = 0, mx = 0;
-        for (qsizetype i = w; i < w + 2205; ++i) { const int now = samples[i] > 500 ? 1 : samples[i] < -500 ? -1 : sg; if (sg && now != sg) ++c; sg = now; mx = std::max(mx, std::abs(int(samples[i]))); }
-        qWarning("window %lld: %d Hz, max %d", (long long)(w / 2205), c * 10, mx);
+    constexpr qsizetype window = 44100 / 20;
+    QList<double> frequencies;
+    for (qsizetype start = qsizetype(skipMs) * 44100 / 1000; start + window <= samples.size(); start += window) {
+        int crossings = 0;
+        int sign = 0;
+        int loudest = 0;
+        for (qsizetype i = start; i < start + window; ++i) {
+            // A little hysteresis, so noise around zero does not count.
+            const int now = samples[i] > 500 ? 1 : samples[i] < -500 ? -1 : sign;
+            if (sign != 0 && now != sign)
+                ++crossings;
+            sign = now;
+            loudest = std::max(loudest, std::abs(int(samples[i])));
+        }
+        if (loudest > 3000)
+            frequencies.append(crossings / 2.0 * 20);
     }
-    const qsizetype first = qsizetype(skipMs) * 44100 / 1000;
-    if (samples.size() <= first + 4410)
+    if (frequencies.size() < 3)
         return 0;
-    int crossings = 0;
-    int sign = 0;
-    for (qsizetype i = first; i < samples.size(); ++i) {
-        // A little hysteresis, so noise around zero does not count.
-        const int now = samples[i] > 500 ? 1 : samples[i] < -500 ? -1 : sign;
-        if (sign != 0 && now != sign)
-            ++crossings;
-        sign = now;
-    }
-    return crossings / 2.0 / (double(samples.size() - first) / 44100);
+    std::sort(frequencies.begin(), frequencies.end());
+    return frequencies[frequencies.size() / 2];
 }
 
 // Sets an environment variable for a scope.

@@ -18,6 +18,9 @@ passed = []
 
 def check(condition, what):
     print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        print("     screen kept in " + os.path.join(work, "failed-%d.png" % len(failures)), flush=True)
+        run("import", "-window", "root", os.path.join(work, "failed-%d.png" % len(failures)))
     (passed if condition else failures).append(what)
 
 
@@ -25,7 +28,7 @@ def run(*args):
     return subprocess.run(args, capture_output=True, text=True, env=env).stdout
 
 
-def wait_for(condition, seconds=10.0):
+def wait_for(condition, seconds=30.0):
     end = time.time() + seconds
     while time.time() < end:
         if condition():

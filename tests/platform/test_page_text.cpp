@@ -368,7 +368,12 @@ private Q_SLOTS:
         QVERIFY(status == PageFileStatus::Damaged || status == PageFileStatus::TooLarge);
         QVERIFY(readPageText(page, Password).isEmpty());
         const qint64 grownMiB = (peakResidentKiB() - peakBefore) / 1024;
+#ifndef __SANITIZE_ADDRESS__
+        // AddressSanitizer keeps freed memory in quarantine, so its peak says nothing about the reader.
         QVERIFY2(grownMiB < 100, qPrintable(u"peak memory grew by %1 MiB"_qs.arg(grownMiB)));
+#else
+        Q_UNUSED(grownMiB);
+#endif
         QCOMPARE(filesIn(work.path()), QStringList{u"bomb.cug"_qs});
     }
 

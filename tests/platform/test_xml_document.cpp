@@ -124,7 +124,7 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not xml") << QByteArray("this is not xml at all");
-        QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe\x80<a>\x00", 12);
+        QTest::newRow("binary") << QByteArray("\x00\x01\xff\xfe\x80<a>\x00", 9);
         QTest::newRow("unclosed") << QByteArray("<作品><设置>");
         QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"x-nothing\"?><a/>");
         QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>");

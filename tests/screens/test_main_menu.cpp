@@ -140,7 +140,7 @@ private Q_SLOTS:
         publication.addPicture(QStringLiteral("jpg/在线服务-1.jpg"), Qt::red);
         publication.addPicture(QStringLiteral("jpg/退出按钮-2.jpg"), Qt::green);
         // A corrupt picture draws nothing and says nothing.
-        publication.writeRaw(QStringLiteral("jpg/退出按钮-1.jpg"), QByteArray("\xFF\xD8\xFF\xE0 broken", 12));
+        publication.writeRaw(QStringLiteral("jpg/退出按钮-1.jpg"), QByteArray("\xFF\xD8\xFF\xE0 broken", 11));
         publication.writeStartSml();
         TestPlatform test(publication.path());
         MainMenuWindow* mainMenu = loadStartWindow(test.context);

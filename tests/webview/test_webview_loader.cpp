@@ -47,7 +47,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         if (!moduleBytes.isNull()) {
-            QFile module(dir.filePath(QStringLiteral("lib%1.so").arg(QLatin1String(BrowserEngineModuleName))));
+            QFile module(dir.filePath(QStringLiteral("lib%1.so").arg(QLatin1String(BrowserModuleName))));
             QVERIFY(module.open(QIODevice::WriteOnly));
             module.write(moduleBytes);
         }

@@ -41,7 +41,7 @@ int encrypt(const QString& inPath, const QString& outPath, const QString& passwo
         complain(u"cannot read %1: %2"_qs.arg(inPath, file.errorString()));
         return Failure;
     }
-    const QByteArray bytes = file.read(MaxPageTextBytes + 1);
+    const QByteArray bytes = file.read(qMin<qint64>(MaxPageTextBytes, file.size()) + 1);
     if (bytes.size() > MaxPageTextBytes) {
         complain(u"cannot encrypt %1: larger than the 64 MiB limit"_qs.arg(inPath));
         return Failure;
