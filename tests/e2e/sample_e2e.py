@@ -11,6 +11,7 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 folio, sample = sys.argv[1], sys.argv[2]
+animated = len(sys.argv) > 3 and sys.argv[3] == "--animated"
 work = tempfile.mkdtemp(prefix="folio-e2e-")
 failures = []
 passed = []
@@ -101,11 +102,38 @@ os.close(write_fd)
 display = os.read(read_fd, 16).decode().strip()
 env["DISPLAY"] = ":" + display
 env.pop("QT_QPA_PLATFORM", None)
+env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox")
 has_sound = bool(env.get("PULSE_SERVER")) and subprocess.run(["pactl", "info"], capture_output=True,
                                                              env=env).returncode == 0
 
+def animation_shows():
+    """True when the window's middle shows several colours: the animation's shape over its stage."""
+    shot = os.path.join(work, "screen.png")
+    run("import", "-window", "root", "-crop", "800x600+50+50", shot)
+    colours = run("convert", shot, "-scale", "40x30!", "-format", "%k", "info:").strip()
+    return colours.isdigit() and int(colours) > 1
+
+
+def animated_run():
+    # Intro and outro animations close on a click on their browser box.
+    check(wait_for(animation_shows, 60), "the intro animation plays")
+    click((450, 350))
+    check(wait_for(lambda: shows("主目录底图.bmp"), 30), "a click on the animation closes the intro")
+    click(centre("主目录", "主目录退出"))
+    check(wait_for(animation_shows, 60), "the outro animation plays")
+    click((450, 350))
+    try:
+        code = player.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        code = None
+    check(code == 0, "a click on the outro animation ends the program with code 0 (got %s)" % code)
+
+
 player = subprocess.Popen([folio, sample], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
 try:
+    if animated:
+        animated_run()
+        raise SystemExit
     check(wait_for(lambda: shows("片头图片.bmp")), "the intro picture shows")
     if has_sound:
         check(wait_for(lambda: len(sink_inputs()) == 1), "the intro music plays")
@@ -141,6 +169,8 @@ try:
     check(code == 0, "the outro ends the program with code 0 (got %s)" % code)
     for folder, files in before.items():
         check(snapshot(folder) == files, "nothing was written in " + folder)
+except SystemExit:
+    pass
 finally:
     if player.poll() is None:
         player.kill()

@@ -64,6 +64,28 @@ bool copyTree(const QString& from, const QString& to, QString& error)
     return true;
 }
 
+bool rewriteElements(const QByteArray& startSml, const QList<std::pair<QString, QString>>& texts, QByteArray& out,
+                     QString& error)
+{
+    QStringDecoder decoder("GB18030");
+    QStringEncoder encoder("GB18030");
+    if (!decoder.isValid() || !encoder.isValid()) {
+        error = QStringLiteral("this Qt has no GB18030 codec");
+        return false;
+    }
+    QString text = decoder.decode(startSml);
+    if (decoder.hasError()) {
+        error = QStringLiteral("start.sml is not GBK text");
+        return false;
+    }
+    for (const auto& [name, value] : texts) {
+        if (!replaceElementText(text, name, value, error))
+            return false;
+    }
+    out = encoder.encode(text);
+    return true;
+}
+
 bool fillAnimatedCopy(const QString& sampleDir, const QString& dir, QString& error)
 {
     if (!copyTree(sampleDir, dir, error))
@@ -77,7 +99,12 @@ bool fillAnimatedCopy(const QString& sampleDir, const QString& dir, QString& err
     const QByteArray bytes = sml.readAll();
     sml.close();
     QByteArray rewritten;
-    if (!setIntroOutroTypes(bytes, QStringLiteral("2"), rewritten, error) ||
+    // A cold browser engine takes seconds to its first frame; give the animations time to be seen.
+    const QList<std::pair<QString, QString>> texts{{QStringLiteral("片头类型"), QStringLiteral("2")},
+                                                   {QStringLiteral("片尾类型"), QStringLiteral("2")},
+                                                   {QStringLiteral("片头关闭时间"), QStringLiteral("10")},
+                                                   {QStringLiteral("片尾关闭时间"), QStringLiteral("10")}};
+    if (!rewriteElements(bytes, texts, rewritten, error) ||
         !writeFile(sml.fileName(), rewritten, error))
         return false;
 
@@ -96,24 +123,11 @@ bool fillAnimatedCopy(const QString& sampleDir, const QString& dir, QString& err
 
 } // namespace
 
+
 bool setIntroOutroTypes(const QByteArray& startSml, const QString& type, QByteArray& out, QString& error)
 {
-    QStringDecoder decoder("GB18030");
-    QStringEncoder encoder("GB18030");
-    if (!decoder.isValid() || !encoder.isValid()) {
-        error = QStringLiteral("this Qt has no GB18030 codec");
-        return false;
-    }
-    QString text = decoder.decode(startSml);
-    if (decoder.hasError()) {
-        error = QStringLiteral("start.sml is not GBK text");
-        return false;
-    }
-    if (!replaceElementText(text, QStringLiteral("片头类型"), type, error) ||
-        !replaceElementText(text, QStringLiteral("片尾类型"), type, error))
-        return false;
-    out = encoder.encode(text);
-    return true;
+    return rewriteElements(startSml, {{QStringLiteral("片头类型"), type}, {QStringLiteral("片尾类型"), type}}, out,
+                           error);
 }
 
 bool makeAnimatedSample(const QString& sampleDir, const QString& outDir, QString& error)
