@@ -106,9 +106,9 @@ bool writePublication(const QString& root)
     wavFile.write(wav);
     wavFile.close();
     for (int column = 1; column <= 2; ++column) {
-        const int code = QProcess::execute(QStringLiteral("lame"),
-                                           {QStringLiteral("--quiet"), root + u"/tone.wav"_qs,
-                                            root + QStringLiteral("/mp3/01-01-%1.mp3").arg(column)});
+        const int code =
+            QProcess::execute(QStringLiteral("lame"), {QStringLiteral("--quiet"), root + u"/tone.wav"_qs,
+                                                       root + QStringLiteral("/mp3/01-01-%1.mp3").arg(column)});
         if (code != 0)
             return false;
     }
@@ -131,8 +131,7 @@ bool writePublication(const QString& root)
     return true;
 }
 
-template <typename Window>
-Window* findWindow()
+template <typename Window> Window* findWindow()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (auto* found = qobject_cast<Window*>(window); found && found->isVisible() && !found->isBeingDestroyed())
@@ -238,7 +237,8 @@ int main(int argc, char* argv[])
     }
     sliders->endDrag();
 
-    std::printf("sound server: %s\n", platform.volume->volumeOpen(4) ? "reached" : "NOT reached (figures without sound)");
+    std::printf("sound server: %s\n",
+                platform.volume->volumeOpen(4) ? "reached" : "NOT reached (figures without sound)");
     report("read + decode the 100 KB page alone (the floor)", floor, 16);
     report("entry click to the page shown with column 1's text", entry, 16);
     report("column switch (decrypt, set text, start music)", column, 16);

@@ -4,8 +4,7 @@
 
 #include <QMouseEvent>
 
-BrowserBox::BrowserBox(const QString& name, BrowserEngine* engine, QWidget* parent)
-    : QWidget(parent), m_engine(engine)
+BrowserBox::BrowserBox(const QString& name, BrowserEngine* engine, QWidget* parent) : QWidget(parent), m_engine(engine)
 {
     setObjectName(name);
     setAccessibleName(name);

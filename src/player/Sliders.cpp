@@ -100,8 +100,8 @@ void Sliders::progressDragStep(int x)
 void Sliders::volumeDragStep(int x)
 {
     const double trackLeft = textToNumber(m_state.volumeTrackLeft);
-    const double maxLeft = std::trunc(trackLeft + textToNumber(m_state.volumeTrackWidth) -
-                                      textToNumber(m_state.volumeKnobWidth));
+    const double maxLeft =
+        std::trunc(trackLeft + textToNumber(m_state.volumeTrackWidth) - textToNumber(m_state.volumeKnobWidth));
     if (!m_state.sliderDragging || x >= maxLeft)
         return;
     PictureButton* knob = m_controls.volumeKnob;

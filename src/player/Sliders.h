@@ -14,8 +14,7 @@ struct Platform;
 class Sliders : public QObject {
     Q_OBJECT
 public:
-    Sliders(AppState& state, Platform& platform, const PlayerControls& controls, MusicPlayer& player,
-            QObject* parent);
+    Sliders(AppState& state, Platform& platform, const PlayerControls& controls, MusicPlayer& player, QObject* parent);
 
     void startDrag(PictureButton* knob, int x);
     void endDrag();

@@ -35,8 +35,8 @@ QString runFilePath(const ScreenContext& context, const QString& column)
     const AppState& state = context.state;
     if (!isSafeRunExtension(state.runExtension))
         return {};
-    return resourcePath(context.platform, u"\\avi\\" + state.currentMainNo + u'-' + state.currentSubNo + u'-' +
-                                              column + u'.' + state.runExtension);
+    return resourcePath(context.platform, u"\\avi\\" + state.currentMainNo + u'-' + state.currentSubNo + u'-' + column +
+                                              u'.' + state.runExtension);
 }
 
 int periodFromSeconds(const QString& seconds)
@@ -44,8 +44,7 @@ int periodFromSeconds(const QString& seconds)
     return qMax(0, truncToInt(textToNumber(seconds) * 1000));
 }
 
-void startCloseTimer(ScreenContext& context, const QString& path, QString& seconds, const QString& code,
-                     QTimer* timer)
+void startCloseTimer(ScreenContext& context, const QString& path, QString& seconds, const QString& code, QTimer* timer)
 {
     if (!readNodeText(context, path, seconds, code))
         return;

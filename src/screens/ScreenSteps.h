@@ -23,8 +23,7 @@ int periodFromSeconds(const QString& seconds);
 
 // Reads the close time of an intro or outro into seconds (reporting code when it is missing) and starts
 // the timer with it; a period of 0 leaves the timer stopped.
-void startCloseTimer(ScreenContext& context, const QString& path, QString& seconds, const QString& code,
-                     QTimer* timer);
+void startCloseTimer(ScreenContext& context, const QString& path, QString& seconds, const QString& code, QTimer* timer);
 
 // Background music of an intro or outro: plays musicFile in a loop when the switch at path is "1".
 void playMusicIfSwitchedOn(ScreenContext& context, const QString& path, const QString& musicFile);

@@ -72,8 +72,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("playPicture");
         QTest::addColumn<QString>("stopPicture");
         QTest::addColumn<QString>("newTag");
-        QTest::newRow("1 pauses") << u"1"_qs << 1 << QStringList{u"mp3Pause"_qs} << u"暂停播放..."_qs
-                                  << u"播放按钮3"_qs << u"停止按钮2"_qs << u"2"_qs;
+        QTest::newRow("1 pauses") << u"1"_qs << 1 << QStringList{u"mp3Pause"_qs} << u"暂停播放..."_qs << u"播放按钮3"_qs
+                                  << u"停止按钮2"_qs << u"2"_qs;
         QTest::newRow("2 resumes") << u"2"_qs << -1 << QStringList{u"mp3Resume"_qs} << u"正在播放..."_qs
                                    << u"播放按钮2"_qs << u"停止按钮2"_qs << u"1"_qs;
         QTest::newRow("3 starts from the beginning")
@@ -81,8 +81,8 @@ private Q_SLOTS:
             << u"停止按钮2"_qs << u"1"_qs;
         QTest::newRow("1 while nothing plays") << u"1"_qs << 0 << QStringList{u"mp3Pause"_qs} << u"等待播放..."_qs
                                                << u"播放按钮3"_qs << u"停止按钮2"_qs << u"2"_qs;
-        QTest::newRow("other tag does nothing") << u"4"_qs << 1 << QStringList() << u"unchanged"_qs
-                                                << u"播放按钮1"_qs << u"停止按钮1"_qs << u"4"_qs;
+        QTest::newRow("other tag does nothing")
+            << u"4"_qs << 1 << QStringList() << u"unchanged"_qs << u"播放按钮1"_qs << u"停止按钮1"_qs << u"4"_qs;
     }
 
     void playButtonTransitions()
@@ -186,8 +186,8 @@ private Q_SLOTS:
         const QStringList none;
         QTest::newRow("drag left") << u"progress"_qs << 100 << u"drag from 6"_qs << 2 << 99
                                    << QStringList{u"mp3Play {music} 15"_qs};
-        QTest::newRow("drag short of 53 still seeks") << u"progress"_qs << 100 << u"drag from 6"_qs << 50 << 100
-                                                      << QStringList{u"mp3Play {music} 15"_qs};
+        QTest::newRow("drag short of 53 still seeks")
+            << u"progress"_qs << 100 << u"drag from 6"_qs << 50 << 100 << QStringList{u"mp3Play {music} 15"_qs};
         QTest::newRow("drag right") << u"progress"_qs << 100 << u"drag from 6"_qs << 54 << 101
                                     << QStringList{u"mp3Play {music} 16"_qs};
         QTest::newRow("drag at 340 does nothing") << u"progress"_qs << 100 << u"drag from 6"_qs << 340 << 100 << none;
@@ -202,8 +202,8 @@ private Q_SLOTS:
                                          << QStringList{u"mp3Play {music} 0"_qs};
         QTest::newRow("jump at 100") << u"progress"_qs << 200 << u"jump"_qs << 100 << 153
                                      << QStringList{u"mp3Play {music} 33"_qs};
-        QTest::newRow("jump at the right end") << u"progress"_qs << 200 << u"jump"_qs << 299 << 352
-                                               << QStringList{u"mp3Play {music} 99"_qs};
+        QTest::newRow("jump at the right end")
+            << u"progress"_qs << 200 << u"jump"_qs << 299 << 352 << QStringList{u"mp3Play {music} 99"_qs};
         const QStringList open{u"volumeOpen 4"_qs};
         QTest::newRow("volume jump 12") << u"volume"_qs << 464 << u"jump"_qs << 12 << 416
                                         << (open + QStringList{u"volumeSet 0 0"_qs, u"volumeClose 2"_qs});
@@ -211,16 +211,18 @@ private Q_SLOTS:
                                         << (open + QStringList{u"volumeSet 2891 2891"_qs, u"volumeClose 2"_qs});
         QTest::newRow("volume jump 70") << u"volume"_qs << 464 << u"jump"_qs << 70 << 506
                                         << (open + QStringList{u"volumeSet 86738 86738"_qs, u"volumeClose 2"_qs});
-        QTest::newRow("volume drag left limit") << u"volume"_qs << 415 << u"drag from 6"_qs << 2 << 414
-                                                << (open + QStringList{u"volumeSet -1928 -1928"_qs, u"volumeClose 2"_qs});
+        QTest::newRow("volume drag left limit")
+            << u"volume"_qs << 415 << u"drag from 6"_qs << 2 << 414
+            << (open + QStringList{u"volumeSet -1928 -1928"_qs, u"volumeClose 2"_qs});
         QTest::newRow("volume stops at 414") << u"volume"_qs << 414 << u"drag from 6"_qs << 2 << 414
                                              << (open + QStringList{u"volumeSet -1928 -1928"_qs, u"volumeClose 2"_qs});
         QTest::newRow("volume drag right") << u"volume"_qs << 500 << u"drag from 6"_qs << 11 << 501
                                            << (open + QStringList{u"volumeSet 81919 81919"_qs, u"volumeClose 2"_qs});
         QTest::newRow("volume right limit") << u"volume"_qs << 505 << u"drag from 6"_qs << 11 << 505
                                             << (open + QStringList{u"volumeSet 85774 85774"_qs, u"volumeClose 2"_qs});
-        QTest::newRow("volume x 10 is not enough") << u"volume"_qs << 450 << u"drag from 6"_qs << 10 << 450
-                                                   << (open + QStringList{u"volumeSet 32768 32768"_qs, u"volumeClose 2"_qs});
+        QTest::newRow("volume x 10 is not enough")
+            << u"volume"_qs << 450 << u"drag from 6"_qs << 10 << 450
+            << (open + QStringList{u"volumeSet 32768 32768"_qs, u"volumeClose 2"_qs});
         QTest::newRow("volume x at MV does nothing") << u"volume"_qs << 450 << u"drag from 6"_qs << 506 << 450 << none;
     }
 

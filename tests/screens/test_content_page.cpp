@@ -165,9 +165,9 @@ private Q_SLOTS:
     void placementCodesInOrder()
     {
         TestPublication publication;
-        for (const char* node : {"栏目1", "栏目2", "栏目3", "栏目4", "播放按钮", "停止按钮", "静音按钮", "音量调节",
-                                 "音量底图", "运行使用", "运行扩展名", "运行按钮", "文本框", "播放进度",
-                                 "播放进度底图", "播放进度调节"})
+        for (const char* node :
+             {"栏目1", "栏目2", "栏目3", "栏目4", "播放按钮", "停止按钮", "静音按钮", "音量调节", "音量底图",
+              "运行使用", "运行扩展名", "运行按钮", "文本框", "播放进度", "播放进度底图", "播放进度调节"})
             publication.remove(u"内容页/"_qs + QString::fromUtf8(node));
         publication.remove(QStringLiteral("子目录/子目录返回"));
         publication.remove(QStringLiteral("子目录/子目录退出"));

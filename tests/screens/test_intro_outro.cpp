@@ -11,10 +11,7 @@
 namespace {
 
 struct Fixture {
-    explicit Fixture(TestPublication& publication) : test(publication.path())
-    {
-        publication.loadInto(test.state);
-    }
+    explicit Fixture(TestPublication& publication) : test(publication.path()) { publication.loadInto(test.state); }
     TestPlatform test;
 };
 

@@ -120,7 +120,10 @@ public:
         return openResult;
     }
     void volumeSet(int left, int right) override { m_log.add(QStringLiteral("volumeSet %1 %2").arg(left).arg(right)); }
-    void volumeMute(bool on) override { m_log.add(on ? QStringLiteral("volumeMute on") : QStringLiteral("volumeMute off")); }
+    void volumeMute(bool on) override
+    {
+        m_log.add(on ? QStringLiteral("volumeMute on") : QStringLiteral("volumeMute off"));
+    }
     void volumeClose(int mode) override { m_log.add(QStringLiteral("volumeClose %1").arg(mode)); }
 
     int openResult = 1;
@@ -161,8 +164,7 @@ struct TestPlatform {
 };
 
 // The top-level window of that class that is shown or about to be, skipping one being destroyed.
-template <typename Window>
-Window* liveWindow()
+template <typename Window> Window* liveWindow()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* found = qobject_cast<Window*>(window);

@@ -130,6 +130,9 @@ private Q_SLOTS:
         // Whatever Chromium or the profile would store lands below HOME; the last test looks there.
         for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
             qputenv(name, m_home.path().toLocal8Bit() + '/' + name);
+        // No sound server for the browser here: libpulse would make its client cookie below HOME, which is
+        // the sound library's doing, not the browser box's.
+        qputenv("PULSE_SERVER", "unix:" + m_home.path().toLocal8Bit() + "/no-sound-server");
         QLoggingCategory::setFilterRules(QStringLiteral("folio.webview.console.info=true"));
         g_previousHandler = qInstallMessageHandler(captureConsole);
         m_engine = std::make_unique<LazyBrowserEngine>();

@@ -64,8 +64,14 @@ bool copyTree(const QString& from, const QString& to, QString& error)
     return true;
 }
 
-bool rewriteElements(const QByteArray& startSml, const QList<std::pair<QString, QString>>& texts, QByteArray& out,
-                     QString& error)
+// The text of one element; an optional one that is missing is left out.
+struct Rewrite {
+    QString name;
+    QString value;
+    bool required = true;
+};
+
+bool rewriteElements(const QByteArray& startSml, const QList<Rewrite>& texts, QByteArray& out, QString& error)
 {
     QStringDecoder decoder("GB18030");
     QStringEncoder encoder("GB18030");
@@ -78,9 +84,12 @@ bool rewriteElements(const QByteArray& startSml, const QList<std::pair<QString, 
         error = QStringLiteral("start.sml is not GBK text");
         return false;
     }
-    for (const auto& [name, value] : texts) {
-        if (!replaceElementText(text, name, value, error))
+    for (const Rewrite& rewrite : texts) {
+        QString missing;
+        if (!replaceElementText(text, rewrite.name, rewrite.value, missing) && rewrite.required) {
+            error = missing;
             return false;
+        }
     }
     out = encoder.encode(text);
     return true;
@@ -100,12 +109,11 @@ bool fillAnimatedCopy(const QString& sampleDir, const QString& dir, QString& err
     sml.close();
     QByteArray rewritten;
     // A cold browser engine takes seconds to its first frame; give the animations time to be seen.
-    const QList<std::pair<QString, QString>> texts{{QStringLiteral("片头类型"), QStringLiteral("2")},
-                                                   {QStringLiteral("片尾类型"), QStringLiteral("2")},
-                                                   {QStringLiteral("片头关闭时间"), QStringLiteral("10")},
-                                                   {QStringLiteral("片尾关闭时间"), QStringLiteral("10")}};
-    if (!rewriteElements(bytes, texts, rewritten, error) ||
-        !writeFile(sml.fileName(), rewritten, error))
+    const QList<Rewrite> texts{{QStringLiteral("片头类型"), QStringLiteral("2")},
+                               {QStringLiteral("片尾类型"), QStringLiteral("2")},
+                               {QStringLiteral("片头关闭时间"), QStringLiteral("10"), false},
+                               {QStringLiteral("片尾关闭时间"), QStringLiteral("10"), false}};
+    if (!rewriteElements(bytes, texts, rewritten, error) || !writeFile(sml.fileName(), rewritten, error))
         return false;
 
     const QString swfDir = dir + QStringLiteral("/swf");
@@ -122,7 +130,6 @@ bool fillAnimatedCopy(const QString& sampleDir, const QString& dir, QString& err
 }
 
 } // namespace
-
 
 bool setIntroOutroTypes(const QByteArray& startSml, const QString& type, QByteArray& out, QString& error)
 {

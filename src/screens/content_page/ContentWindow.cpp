@@ -69,7 +69,8 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     m_textBox->setFont(QFont(QStringLiteral("宋体"), 9));
 
     for (int n = 1; n <= ColumnCount; ++n) {
-        m_columns[n - 1] = makeButton(u"栏目" + QString::number(n), QRect(692, 80 + 60 * (n - 1), 104, 40), this, false);
+        m_columns[n - 1] =
+            makeButton(u"栏目" + QString::number(n), QRect(692, 80 + 60 * (n - 1), 104, 40), this, false);
         connect(m_columns[n - 1], &PictureButton::clicked, this, [this, n] { chooseColumn(n); });
     }
     m_runButton = makeButton(QStringLiteral("运行按钮"), QRect(692, 320, 104, 40), this, false);
@@ -84,8 +85,8 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     m_controls.progressKnob = makeButton(QStringLiteral("播放进度调节"), QRect(53, 541, 13, 26), this);
     m_controls.volumeTrack = makeButton(QStringLiteral("音量底图"), QRect(416, 534, 100, 30), this);
     m_controls.volumeKnob = makeButton(QStringLiteral("音量调节"), QRect(464, 534, 10, 30), this);
-    for (PictureButton* slider : {m_controls.progressTrack, m_controls.progressKnob, m_controls.volumeTrack,
-                                  m_controls.volumeKnob})
+    for (PictureButton* slider :
+         {m_controls.progressTrack, m_controls.progressKnob, m_controls.volumeTrack, m_controls.volumeKnob})
         slider->setCursor(Qt::PointingHandCursor);
 
     m_controls.statusLabel = new FeedbackLabel(QStringLiteral("标签1"), QStringLiteral("等待播放..."), this);
@@ -239,8 +240,8 @@ void ContentWindow::placeControls()
 QString ContentWindow::pageFile(const QString& folder, const QString& column, const QString& extension) const
 {
     const AppState& state = m_context.state;
-    return resourcePath(m_context.platform, u'\\' + folder + u'\\' + state.currentMainNo + u'-' +
-                                                state.currentSubNo + u'-' + column + u'.' + extension);
+    return resourcePath(m_context.platform, u'\\' + folder + u'\\' + state.currentMainNo + u'-' + state.currentSubNo +
+                                                u'-' + column + u'.' + extension);
 }
 
 void ContentWindow::showColumnText(const QString& column)

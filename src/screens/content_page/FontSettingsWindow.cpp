@@ -6,8 +6,7 @@
 
 namespace {
 
-template <typename Control>
-Control* place(QWidget* parent, const QString& name, const QString& text, QRect where)
+template <typename Control> Control* place(QWidget* parent, const QString& name, const QString& text, QRect where)
 {
     auto* control = new Control(text, parent);
     control->setObjectName(name);

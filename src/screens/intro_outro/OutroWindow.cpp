@@ -17,7 +17,8 @@ namespace {
 const QString Outro = QStringLiteral("@1/@2/片尾/");
 }
 
-OutroWindow::OutroWindow(ScreenContext& context) : DesignWindow(QStringLiteral("OutroWindow"), nullptr), m_context(context)
+OutroWindow::OutroWindow(ScreenContext& context)
+    : DesignWindow(QStringLiteral("OutroWindow"), nullptr), m_context(context)
 {
     setWindowFlag(Qt::FramelessWindowHint);
     m_browserBox = new BrowserBox(QStringLiteral("片尾鸟"), context.platform.browser, this);
