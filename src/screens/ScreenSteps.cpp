@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "ErrorReport.h"
 #include "MediaService.h"
+#include "PictureButton.h"
 #include "Platform.h"
 #include "ScreenContext.h"
 #include "Skin.h"
@@ -17,6 +18,14 @@ bool readNodeText(ScreenContext& context, const QString& path, QString& target, 
     if (!code.isEmpty())
         errorReport(context.platform, code);
     return false;
+}
+
+PictureButton* makePictureButton(const QString& name, QRect place, QWidget* parent, bool visible)
+{
+    auto* button = new PictureButton(name, parent);
+    button->setGeometry(place);
+    button->setVisible(visible);
+    return button;
 }
 
 QString twoDigits(int number)

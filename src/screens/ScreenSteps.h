@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
+class PictureButton;
 class QTimer;
+class QWidget;
 struct ScreenContext;
 
 // Node text of a start.sml path into target; a missing node reports code (when one is given) and leaves
 // target as it was. Returns whether the node exists.
 bool readNodeText(ScreenContext& context, const QString& path, QString& target, const QString& code = QString());
+
+// A picture button of the design: its name, place and whether it shows when the window is loaded.
+PictureButton* makePictureButton(const QString& name, QRect place, QWidget* parent, bool visible = true);
 
 // "01" ... "10".
 QString twoDigits(int number);

@@ -32,14 +32,6 @@ const QString SubMenu = QStringLiteral("@1/@2/子目录/");
 // Bodies of text far beyond any reading size would only fill the glyph cache.
 constexpr int MaxFontPoints = 200;
 
-PictureButton* makeButton(const QString& name, QRect place, QWidget* parent, bool visible = true)
-{
-    auto* button = new PictureButton(name, parent);
-    button->setGeometry(place);
-    button->setVisible(visible);
-    return button;
-}
-
 QLineEdit* makeHiddenEdit(const QString& name, QRect place, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -70,21 +62,21 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
 
     for (int n = 1; n <= ColumnCount; ++n) {
         m_columns[n - 1] =
-            makeButton(u"栏目" + QString::number(n), QRect(692, 80 + 60 * (n - 1), 104, 40), this, false);
+            makePictureButton(u"栏目" + QString::number(n), QRect(692, 80 + 60 * (n - 1), 104, 40), this, false);
         connect(m_columns[n - 1], &PictureButton::clicked, this, [this, n] { chooseColumn(n); });
     }
-    m_runButton = makeButton(QStringLiteral("运行按钮"), QRect(692, 320, 104, 40), this, false);
+    m_runButton = makePictureButton(QStringLiteral("运行按钮"), QRect(692, 320, 104, 40), this, false);
     connect(m_runButton, &PictureButton::clicked, this, &ContentWindow::runColumnFile);
 
-    m_controls.playButton = makeButton(QStringLiteral("播放按钮"), QRect(558, 530, 40, 40), this);
-    m_controls.stopButton = makeButton(QStringLiteral("停止按钮"), QRect(598, 530, 40, 40), this);
-    m_controls.muteButton = makeButton(QStringLiteral("静音按钮"), QRect(374, 534, 30, 30), this);
+    m_controls.playButton = makePictureButton(QStringLiteral("播放按钮"), QRect(558, 530, 40, 40), this);
+    m_controls.stopButton = makePictureButton(QStringLiteral("停止按钮"), QRect(598, 530, 40, 40), this);
+    m_controls.muteButton = makePictureButton(QStringLiteral("静音按钮"), QRect(374, 534, 30, 30), this);
     m_controls.muteButton->setCheckable(true);
     m_controls.muteButton->setChecked(true);
-    m_controls.progressTrack = makeButton(QStringLiteral("播放进度底图"), QRect(53, 535, 300, 39), this);
-    m_controls.progressKnob = makeButton(QStringLiteral("播放进度调节"), QRect(53, 541, 13, 26), this);
-    m_controls.volumeTrack = makeButton(QStringLiteral("音量底图"), QRect(416, 534, 100, 30), this);
-    m_controls.volumeKnob = makeButton(QStringLiteral("音量调节"), QRect(464, 534, 10, 30), this);
+    m_controls.progressTrack = makePictureButton(QStringLiteral("播放进度底图"), QRect(53, 535, 300, 39), this);
+    m_controls.progressKnob = makePictureButton(QStringLiteral("播放进度调节"), QRect(53, 541, 13, 26), this);
+    m_controls.volumeTrack = makePictureButton(QStringLiteral("音量底图"), QRect(416, 534, 100, 30), this);
+    m_controls.volumeKnob = makePictureButton(QStringLiteral("音量调节"), QRect(464, 534, 10, 30), this);
     for (PictureButton* slider :
          {m_controls.progressTrack, m_controls.progressKnob, m_controls.volumeTrack, m_controls.volumeKnob})
         slider->setCursor(Qt::PointingHandCursor);
@@ -93,9 +85,9 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     m_controls.statusLabel->setGeometry(416, 504, 216, 17);
     m_controls.statusLabel->hide();
 
-    m_returnButton = makeButton(QStringLiteral("内容页返回按钮"), QRect(672, 536, 48, 44), this);
+    m_returnButton = makePictureButton(QStringLiteral("内容页返回按钮"), QRect(672, 536, 48, 44), this);
     connect(m_returnButton, &PictureButton::clicked, this, &ContentWindow::returnToSubMenu);
-    m_exitButton = makeButton(QStringLiteral("内容页退出按钮"), QRect(728, 536, 52, 44), this);
+    m_exitButton = makePictureButton(QStringLiteral("内容页退出按钮"), QRect(728, 536, 52, 44), this);
     connect(m_exitButton, &PictureButton::clicked, this, &ContentWindow::leave);
 
     m_controls.musicFileEdit = makeHiddenEdit(QStringLiteral("音乐文件编辑框"), QRect(36, 48, 609, 20), this);

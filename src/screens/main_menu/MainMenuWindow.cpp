@@ -29,22 +29,19 @@ MainMenuWindow::MainMenuWindow(ScreenContext& context)
     : DesignWindow(QStringLiteral("MainMenuWindow"), nullptr), m_context(context)
 {
     for (int n = 1; n <= EntryCount; ++n) {
-        auto* button = new PictureButton(u"主目录" + QString::number(n), this);
-        button->setGeometry(64, EntryTops[n - 1], 300, 40);
-        button->hide();
+        auto* button =
+            makePictureButton(u"主目录" + QString::number(n), QRect(64, EntryTops[n - 1], 300, 40), this, false);
         connect(button, &PictureButton::clicked, this, [this, n] { chooseEntry(n); });
         m_entries[n - 1] = button;
     }
-    m_onlineServiceButton = new PictureButton(QStringLiteral("在线服务按钮"), this);
-    m_onlineServiceButton->setGeometry(550, 530, 120, 40);
+    m_onlineServiceButton = makePictureButton(QStringLiteral("在线服务按钮"), QRect(550, 530, 120, 40), this);
     connect(m_onlineServiceButton, &PictureButton::clicked, this, &MainMenuWindow::openOnlineService);
 
     m_serviceLink = new HyperlinkBox(QStringLiteral("服务链接"), context.platform.settings.serviceLink, this);
     m_serviceLink->setGeometry(456, 426, 216, 24);
     m_serviceLink->hide();
 
-    m_exitButton = new PictureButton(QStringLiteral("退出按钮"), this);
-    m_exitButton->setGeometry(700, 520, 80, 60);
+    m_exitButton = makePictureButton(QStringLiteral("退出按钮"), QRect(700, 520, 80, 60), this);
     connect(m_exitButton, &PictureButton::clicked, this, &MainMenuWindow::leave);
 }
 

@@ -23,18 +23,15 @@ SubMenuWindow::SubMenuWindow(ScreenContext& context, QWidget* owner)
     : DesignWindow(QStringLiteral("SubMenuWindow"), owner), m_context(context)
 {
     for (int n = 1; n <= EntryCount; ++n) {
-        auto* button = new PictureButton(u"子目录" + QString::number(n), this);
-        button->setGeometry(46, 85 + 45 * (n - 1), 554, 45);
-        button->hide();
+        auto* button =
+            makePictureButton(u"子目录" + QString::number(n), QRect(46, 85 + 45 * (n - 1), 554, 45), this, false);
         connect(button, &PictureButton::clicked, this, [this, n] { chooseEntry(n); });
         m_entries[n - 1] = button;
     }
-    m_returnButton = new PictureButton(QStringLiteral("子目录返回按钮"), this);
-    m_returnButton->setGeometry(600, 535, 85, 39);
+    m_returnButton = makePictureButton(QStringLiteral("子目录返回按钮"), QRect(600, 535, 85, 39), this);
     connect(m_returnButton, &PictureButton::clicked, this, &SubMenuWindow::returnToMainMenu);
 
-    m_exitButton = new PictureButton(QStringLiteral("子目录退出按钮"), this);
-    m_exitButton->setGeometry(685, 535, 115, 39);
+    m_exitButton = makePictureButton(QStringLiteral("子目录退出按钮"), QRect(685, 535, 115, 39), this);
     connect(m_exitButton, &PictureButton::clicked, this, &SubMenuWindow::leave);
 }
 
