@@ -1,11 +1,17 @@
+#include "ContentWindow.h"
+#include "IntroWindow.h"
 #include "MainMenuWindow.h"
+#include "OutroWindow.h"
 #include "PictureButton.h"
+#include "Sliders.h"
 #include "StartSequence.h"
 #include "SubMenuWindow.h"
 #include "TestPlatform.h"
 #include "TestPublication.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 
@@ -243,6 +249,100 @@ private Q_SLOTS:
         QCOMPARE(seen, mainMenu);
         QVERIFY(checkedDuringIntro);
         QVERIFY(!mainMenu->backgroundPicture().isNull());
+    }
+
+    void damagedFilesNeverCrash()
+    {
+        // Cut, scrambled and absurdly valued copies of a complete file go through the start and every
+        // screen's queries: messages or the fatal load, never a crash or a hang.
+        QRandomGenerator random(7);
+        const QStringList absurd{QString(),
+                                 u"-99999999"_qs,
+                                 u"1e308"_qs,
+                                 u"abc"_qs,
+                                 u"0x10"_qs,
+                                 u"２"_qs,
+                                 u"3.9"_qs,
+                                 u" 7"_qs,
+                                 u"nan"_qs,
+                                 u"-0.5"_qs,
+                                 u"99999999999999999999"_qs};
+
+        // An intro whose close time was damaged would wait for a click; give it one.
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [] {
+            if (auto* intro = liveWindow<IntroWindow>())
+                intro->close();
+        });
+        closer.start(5);
+
+        int loaded = 0;
+        int refused = 0;
+        for (int round = 0; round < 40; ++round) {
+            TestPublication publication;
+            publication.setText(QStringLiteral("片头/片头类型"), QStringLiteral("1"));
+            if (round % 4 == 0) {
+                publication.writeStartSml();
+                QFile file(publication.file(QStringLiteral("start.sml")));
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QByteArray damaged = file.readAll();
+                file.close();
+                if (round % 8 == 0)
+                    damaged.truncate(random.bounded(damaged.size()));
+                else
+                    for (int flips = 0; flips < 8; ++flips)
+                        damaged[random.bounded(damaged.size())] = char(random.bounded(256));
+                publication.writeRaw(QStringLiteral("start.sml"), damaged);
+            } else {
+                // Every element of the sections: drop some, give others absurd texts and attributes.
+                QList<QDomElement> elements;
+                QDomElement settings = publication.document().documentElement().firstChildElement();
+                for (QDomElement section = settings.nextSiblingElement().firstChildElement(); !section.isNull();
+                     section = section.nextSiblingElement())
+                    for (QDomElement node = section.firstChildElement(); !node.isNull();
+                         node = node.nextSiblingElement())
+                        elements.append(node);
+                for (QDomElement& node : elements) {
+                    const int roll = random.bounded(100);
+                    if (roll < 5) {
+                        node.parentNode().removeChild(node);
+                        continue;
+                    }
+                    const QDomNamedNodeMap attributes = node.attributes();
+                    for (int i = 0; i < attributes.count(); ++i)
+                        if (random.bounded(100) < 30)
+                            node.setAttribute(attributes.item(i).nodeName(), absurd.at(random.bounded(absurd.size())));
+                    if (roll < 30 && attributes.isEmpty()) {
+                        while (node.hasChildNodes())
+                            node.removeChild(node.firstChild());
+                        node.appendChild(
+                            publication.document().createTextNode(absurd.at(random.bounded(absurd.size()))));
+                    }
+                }
+                publication.writeStartSml();
+            }
+            TestPlatform test(publication.path());
+            MainMenuWindow* mainMenu = loadStartWindow(test.context);
+            if (!mainMenu) {
+                QCOMPARE(test.messages.messages.size(), 1);
+                ++refused;
+                continue;
+            }
+            ++loaded;
+            test.state.currentMainNo = QStringLiteral("01");
+            test.state.currentSubNo = QStringLiteral("01");
+            SubMenuWindow* subMenu = SubMenuWindow::load(test.context, mainMenu);
+            QVERIFY(QTest::qWaitFor([subMenu] { return subMenu->firstActivationDone(); }));
+            ContentWindow* page = ContentWindow::load(test.context, mainMenu);
+            QVERIFY(QTest::qWaitFor([page] { return page->firstActivationDone(); }));
+            page->sliders()->progressJump(random.bounded(400));
+            page->sliders()->volumeJump(random.bounded(100));
+            test.media.report(random.bounded(100));
+            OutroWindow::load(test.context);
+        }
+        // Both roads were taken.
+        QVERIFY(loaded > 20);
+        QVERIFY(refused > 3);
     }
 };
 

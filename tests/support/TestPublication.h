@@ -22,6 +22,9 @@ public:
     void removeAttribute(const QString& path, const QString& name);
     void remove(const QString& path);
 
+    // The document itself, for edits the helpers above do not cover.
+    QDomDocument& document() { return m_document; }
+
     // Writes start.sml as GBK with its declaration.
     void writeStartSml() const;
     // Writes start.sml and loads it as the document of state.
