@@ -331,10 +331,9 @@ private Q_SLOTS:
             ++loaded;
             test.state.currentMainNo = QStringLiteral("01");
             test.state.currentSubNo = QStringLiteral("01");
-            SubMenuWindow* subMenu = SubMenuWindow::load(test.context, mainMenu);
-            QVERIFY(QTest::qWaitFor([subMenu] { return subMenu->firstActivationDone(); }));
-            ContentWindow* page = ContentWindow::load(test.context, mainMenu);
-            QVERIFY(QTest::qWaitFor([page] { return page->firstActivationDone(); }));
+            QVERIFY(activated(SubMenuWindow::load(test.context, mainMenu)));
+            ContentWindow* page = activated(ContentWindow::load(test.context, mainMenu));
+            QVERIFY(page);
             page->sliders()->progressJump(random.bounded(400));
             page->sliders()->volumeJump(random.bounded(100));
             test.media.report(random.bounded(100));

@@ -23,7 +23,7 @@ struct Fixture {
         test.state.currentMainNo = QStringLiteral("01");
         test.state.currentSubNo = QStringLiteral("01");
         page = ContentWindow::load(test.context, nullptr);
-        ready = QTest::qWaitFor([this] { return page->firstActivationDone(); });
+        ready = activated(page) != nullptr;
         play = control(u"播放按钮"_qs);
         stop = control(u"停止按钮"_qs);
         progressKnob = control(u"播放进度调节"_qs);

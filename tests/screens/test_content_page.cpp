@@ -37,16 +37,9 @@ struct Fixture {
         test.state.bodyTextColor = QStringLiteral("0000FF");
         test.state.bodyBackColor = QStringLiteral("#00ff00");
         test.state.runExtension = QStringLiteral("avi");
-        mainMenu = new DesignWindow(QStringLiteral("MainMenuWindow"), nullptr);
-        test.context.mainMenuWindow = mainMenu;
+        mainMenu = test.standInMainMenu();
     }
-    ContentWindow* open()
-    {
-        ContentWindow* window = ContentWindow::load(test.context, mainMenu);
-        if (!QTest::qWaitFor([window] { return window->firstActivationDone(); }))
-            return nullptr;
-        return window;
-    }
+    ContentWindow* open() { return activated(ContentWindow::load(test.context, mainMenu)); }
     QString path(const QString& relative) const { return test.platform.runDirectory + u'/' + relative; }
     TestPlatform test;
     DesignWindow* mainMenu;

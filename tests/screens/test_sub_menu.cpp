@@ -18,16 +18,9 @@ struct Fixture {
         publication.loadInto(test.state);
         test.state.useMainMenu = QStringLiteral("1");
         test.state.currentMainNo = mainNo;
-        mainMenu = new DesignWindow(QStringLiteral("MainMenuWindow"), nullptr);
-        test.context.mainMenuWindow = mainMenu;
+        mainMenu = test.standInMainMenu();
     }
-    SubMenuWindow* open()
-    {
-        SubMenuWindow* window = SubMenuWindow::load(test.context, mainMenu);
-        if (!QTest::qWaitFor([window] { return window->firstActivationDone(); }))
-            return nullptr;
-        return window;
-    }
+    SubMenuWindow* open() { return activated(SubMenuWindow::load(test.context, mainMenu)); }
     TestPlatform test;
     DesignWindow* mainMenu;
 };

@@ -36,3 +36,10 @@ TestPlatform::~TestPlatform()
     for (const QPointer<QWidget>& window : windows)
         delete window.data();
 }
+
+DesignWindow* TestPlatform::standInMainMenu()
+{
+    auto* window = new DesignWindow(QStringLiteral("MainMenuWindow"), nullptr);
+    context.mainMenuWindow = window;
+    return window;
+}

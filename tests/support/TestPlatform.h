@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppState.h"
+#include "DesignWindow.h"
 #include "FeedbackLabel.h"
 #include "MediaService.h"
 #include "MessageService.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 
 // One ordered record of every platform call the doubles below see, so tests can assert the order of
 // messages, shell calls and media calls together.
@@ -161,7 +163,16 @@ struct TestPlatform {
     Platform platform;
     AppState state;
     ScreenContext context{state, platform, nullptr};
+
+    // A plain window standing in for the start window, which the other screens own and show again.
+    DesignWindow* standInMainMenu();
 };
+
+// The window once its first activation has run, or null when it never came.
+template <typename Window> Window* activated(Window* window)
+{
+    return QTest::qWaitFor([window] { return window->firstActivationDone(); }) ? window : nullptr;
+}
 
 // The top-level window of that class that is shown or about to be, skipping one being destroyed.
 template <typename Window> Window* liveWindow()

@@ -47,8 +47,8 @@ bool StreamPlayer::start(const QString& path, int percent, bool loop)
     auto decoder = std::make_unique<Mp3Decoder>();
     if (!decoder->open(path))
         return false;
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, std::uint32_t(decoder->rate()), std::uint8_t(decoder->channels())};
-    if (!pa_sample_spec_valid(&spec))
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, std::uint32_t(decoder->rate()), std::uint8_t(decoder->channels())};
+    if (!pa_sample_spec_valid(&sampleFormat))
         return false;
     const std::int64_t frame = decoder->lengthFrames() * std::clamp(percent, 0, 100) / 100;
     if (!decoder->seek(frame))
@@ -57,7 +57,7 @@ bool StreamPlayer::start(const QString& path, int percent, bool loop)
     pa_stream* stream = nullptr;
     {
         PulseLock lock(m_connection);
-        stream = connectStream(spec);
+        stream = connectStream(sampleFormat);
     }
     if (!stream)
         return false;
@@ -168,20 +168,20 @@ bool StreamPlayer::streamAlive() const
     return m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY;
 }
 
-pa_stream* StreamPlayer::connectStream(const pa_sample_spec& spec)
+pa_stream* StreamPlayer::connectStream(const pa_sample_spec& sampleFormat)
 {
     if (!m_connection.ensureReady())
         return nullptr;
-    pa_stream* stream = pa_stream_new(m_connection.context(), m_streamName, &spec, nullptr);
+    pa_stream* stream = pa_stream_new(m_connection.context(), m_streamName, &sampleFormat, nullptr);
     if (!stream)
         return nullptr;
     pa_stream_set_state_callback(stream, &StreamPlayer::streamEvent, this);
     pa_stream_set_write_callback(stream, &StreamPlayer::streamWritable, this);
     pa_buffer_attr attr;
     attr.maxlength = std::uint32_t(-1);
-    attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyUsec, &spec));
+    attr.tlength = std::uint32_t(pa_usec_to_bytes(targetLatencyUsec, &sampleFormat));
     attr.prebuf = std::uint32_t(-1);
-    attr.minreq = std::uint32_t(pa_usec_to_bytes(requestUsec, &spec));
+    attr.minreq = std::uint32_t(pa_usec_to_bytes(requestUsec, &sampleFormat));
     attr.fragsize = std::uint32_t(-1);
     const auto flags =
         pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);

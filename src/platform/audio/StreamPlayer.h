@@ -62,7 +62,7 @@ public:
 private:
     // Under the mainloop lock.
     bool streamAlive() const;
-    pa_stream* connectStream(const pa_sample_spec& spec);
+    pa_stream* connectStream(const pa_sample_spec& sampleFormat);
     void releaseStream();
     void cancelDrain();
     void beginGeneration(std::int64_t frame);
