@@ -11,14 +11,16 @@
 
 namespace {
 
+// Each play/stop picture is one solid colour, so a test can tell which one a button shows.
+const char* const PictureNames[] = {"播放按钮1", "播放按钮2", "播放按钮3", "停止按钮1", "停止按钮2"};
+const QColor PictureColours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+
 // A content page on the design geometry, music started, with the scripted media and volume.
 struct Fixture {
     Fixture() : test(publication.path())
     {
-        const char* pictures[] = {"播放按钮1", "播放按钮2", "播放按钮3", "停止按钮1", "停止按钮2"};
-        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
         for (int i = 0; i < 5; ++i)
-            publication.addPicture(u"jpg/"_qs + QString::fromUtf8(pictures[i]) + u".jpg"_qs, colours[i]);
+            publication.addPicture(u"jpg/"_qs + QString::fromUtf8(PictureNames[i]) + u".jpg"_qs, PictureColours[i]);
         publication.loadInto(test.state);
         test.state.currentMainNo = QStringLiteral("01");
         test.state.currentSubNo = QStringLiteral("01");
@@ -36,13 +38,13 @@ struct Fixture {
     static QString pictureOf(const PictureButton* button)
     {
         const QColor seen = button->normalPicture().toImage().pixelColor(0, 0);
-        const char* names[] = {"播放按钮1", "播放按钮2", "播放按钮3", "停止按钮1", "停止按钮2"};
-        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
-        for (int i = 0; i < 5; ++i)
-            if (qAbs(seen.red() - colours[i].red()) + qAbs(seen.green() - colours[i].green()) +
-                    qAbs(seen.blue() - colours[i].blue()) <
+        for (int i = 0; i < 5; ++i) {
+            const QColor& colour = PictureColours[i];
+            if (qAbs(seen.red() - colour.red()) + qAbs(seen.green() - colour.green()) +
+                    qAbs(seen.blue() - colour.blue()) <
                 30)
-                return QString::fromUtf8(names[i]);
+                return QString::fromUtf8(PictureNames[i]);
+        }
         return QString();
     }
     QString music() const { return publication.file(QStringLiteral("mp3/01-01-1.mp3")); }
