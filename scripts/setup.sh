@@ -8,8 +8,8 @@ packages=(
     libmpg123-dev libpulse-dev libzip-dev
     pulseaudio pulseaudio-utils
     fonts-arphic-uming
-    lame mpg123 p7zip-full
-    xvfb xauth xdotool x11-utils imagemagick
+    lame mpg123 p7zip-full strace
+    xvfb xauth xdotool x11-utils imagemagick libxcb1-dev
     qt6-webengine-dev nodejs
 )
 # Some machines carry a Node.js build that brings its own npm and conflicts with the Debian package.

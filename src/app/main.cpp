@@ -1,5 +1,6 @@
 #include "AppState.h"
 #include "BrowserEngineLoader.h"
+#include "GraphicsSetup.h"
 #include "MainMenuWindow.h"
 #include "MessageService.h"
 #include "Platform.h"
@@ -10,22 +11,20 @@
 #include "StartSequence.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFont>
 #include <QPointer>
 #include <QScreen>
 
 int main(int argc, char* argv[])
 {
-    // The web view module, loaded only for animations, needs this before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const QString runDirectory = runDirectoryFromArguments(argc, argv);
+    prepareGraphics(runDirectory);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("folio"));
     // Publications name the Song face by its Windows name.
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
 
     const QString programFolder = QCoreApplication::applicationDirPath();
-    const QStringList arguments = QCoreApplication::arguments();
 
     QtMessageService messages;
     DesktopShellService shell;
@@ -34,7 +33,7 @@ int main(int argc, char* argv[])
     QtProcessControl process;
 
     Platform platform;
-    platform.runDirectory = arguments.size() > 1 ? QDir(arguments.at(1)).absolutePath() : programFolder;
+    platform.runDirectory = runDirectory;
     platform.settings = PlayerSettings::load(programFolder + u"/player.ini");
     platform.messages = &messages;
     platform.shell = &shell;

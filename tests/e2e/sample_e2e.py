@@ -3,108 +3,19 @@
 intro, main menu, sub-menu, content page with music, the volume slider and mute on the real sound server,
 return, exit and the outro, which ends the process with code 0."""
 import os
-import re
 import subprocess
 import sys
-import tempfile
-import time
-import xml.etree.ElementTree as ElementTree
+
+from e2e_support import (centre, check, click, env, finish, run, shows, sink_inputs, sink_muted, sink_volume,
+                         snapshot, start, wait_for, work)
+import e2e_support
 
 folio, sample = sys.argv[1], sys.argv[2]
 animated = len(sys.argv) > 3 and sys.argv[3] == "--animated"
-work = tempfile.mkdtemp(prefix="folio-e2e-")
-failures = []
-passed = []
-
-
-def check(condition, what):
-    print(("ok   " if condition else "FAIL ") + what, flush=True)
-    if not condition:
-        print("     screen kept in " + os.path.join(work, "failed-%d.png" % len(failures)), flush=True)
-        run("import", "-window", "root", os.path.join(work, "failed-%d.png" % len(failures)))
-    (passed if condition else failures).append(what)
-
-
-def run(*args):
-    return subprocess.run(args, capture_output=True, text=True, env=env).stdout
-
-
-def wait_for(condition, seconds=30.0):
-    end = time.time() + seconds
-    while time.time() < end:
-        if condition():
-            return True
-        time.sleep(0.1)
-    return condition()
-
-
-with open(os.path.join(sample, "start.sml"), "rb") as f:
-    root = ElementTree.fromstring(f.read().decode("gbk").split("?>", 1)[1])
-settings = root.find("设置")
-
-
-def centre(section, node):
-    element = settings.find(section).find(node)
-    x, y, w, h = (int(float(element.get(k))) for k in ("左", "顶", "宽", "高"))
-    return 50 + x + w // 2, 50 + y + h // 2
-
-
-def pixel(path, x, y):
-    return run("convert", path, "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:").strip()
-
-
-def screen_pixel(x, y):
-    shot = os.path.join(work, "screen.png")
-    run("import", "-window", "root", shot)
-    return pixel(shot, x, y)
-
-
-def shows(background, x=10, y=590):
-    """True when the screen at window point (x, y) shows that background picture's pixel."""
-    expected = pixel(os.path.join(sample, "bmp", background), x, y)
-    return screen_pixel(50 + x, 50 + y) == expected
-
-
-def click(point):
-    run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1")
-
-
-def sink_inputs():
-    return [line for line in run("pactl", "list", "short", "sink-inputs").splitlines() if line.strip()]
-
-
-def sink_volume():
-    match = re.search(r"(\d+)%", run("pactl", "get-sink-volume", "@DEFAULT_SINK@"))
-    return int(match.group(1)) if match else -1
-
-
-def sink_muted():
-    return "yes" in run("pactl", "get-sink-mute", "@DEFAULT_SINK@")
-
-
-def snapshot(folder):
-    """Every file below folder with its size and modification time."""
-    files = {}
-    for base, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(base, name)
-            status = os.stat(path)
-            files[path] = (status.st_size, status.st_mtime_ns)
-    return files
-
-
-env = dict(os.environ)
 before = {folder: snapshot(folder) for folder in (sample, os.path.dirname(folio))}
-read_fd, write_fd = os.pipe()
-xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                        pass_fds=[write_fd], stderr=subprocess.DEVNULL)
-os.close(write_fd)
-display = os.read(read_fd, 16).decode().strip()
-env["DISPLAY"] = ":" + display
-env.pop("QT_QPA_PLATFORM", None)
-env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox")
-has_sound = bool(env.get("PULSE_SERVER")) and subprocess.run(["pactl", "info"], capture_output=True,
-                                                             env=env).returncode == 0
+start(sample)
+settings = e2e_support.settings
+has_sound = e2e_support.has_sound
 
 def animation_shows():
     """True when the window's middle shows several colours: the animation's shape over its stage."""
@@ -172,12 +83,4 @@ try:
 except SystemExit:
     pass
 finally:
-    if player.poll() is None:
-        player.kill()
-    output = player.communicate()[0]
-    xvfb.kill()
-    if failures:
-        print("player output:\n" + output)
-
-print("%d passed, %d failed" % (len(passed), len(failures)))
-sys.exit(1 if failures else 0)
+    finish(player)

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Runs before the application object exists. Only a publication that can show an animation gets the shared
+// OpenGL context the browser box module needs: creating it at start loads the whole GL driver (~100 ms and
+// ~60 MB) even when no animation ever shows.
+void prepareGraphics(const QString& runDirectory);
+
+// True when start.sml asks for an animated intro or outro (type "2"); false when it cannot be read.
+bool publicationCanAnimate(const QString& runDirectory);
+
+// The publication folder as the process entry sees it before the application object exists: the one
+// optional argument, else the folder of the program.
+QString runDirectoryFromArguments(int argc, char* argv[]);
