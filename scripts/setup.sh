@@ -5,10 +5,10 @@ set -eu
 packages=(
     build-essential cmake pkg-config ccache git python3
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev libgl-dev
-    libmpg123-dev libpulse-dev libzip-dev
+    libmpg123-dev libpulse-dev libzip-dev libarchive-dev
     pulseaudio pulseaudio-utils
     fonts-arphic-uming
-    lame mpg123 p7zip-full strace
+    lame mpg123 p7zip-full zip libarchive-tools strace
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev
     qt6-webengine-dev nodejs
 )

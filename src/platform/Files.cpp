@@ -1,8 +1,15 @@
 #include "Files.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QStringEncoder>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QByteArray readWholeFile(const QString& path, qint64 maxBytes)
 {
@@ -19,15 +26,76 @@ QByteArray readWholeFile(const QString& path, qint64 maxBytes)
 
 namespace {
 
-QString findEntryIgnoringCase(const QString& directory, const QString& name)
+bool existsNative(const QByteArray& path)
 {
-    const QDir dir(directory);
-    const QStringList entries = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return dir.filePath(entry);
+    struct stat info {};
+    return ::stat(path.constData(), &info) == 0;
+}
+
+QList<QByteArray> entriesOf(const QByteArray& directory)
+{
+    QList<QByteArray> names;
+    DIR* dir = ::opendir(directory.constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// The name of part on disk: as written, then ignoring case (publications copied from Windows media), then as
+// GBK bytes (copied from old discs or unpacked without re-encoding), ASCII case ignored. Empty when absent.
+QByteArray findEntry(const QByteArray& directory, const QString& part)
+{
+    const QByteArray utf8 = QFile::encodeName(part);
+    if (existsNative(directory + '/' + utf8))
+        return utf8;
+    const QList<QByteArray> names = entriesOf(directory);
+    for (const QByteArray& name : names) {
+        if (QFile::decodeName(name).compare(part, Qt::CaseInsensitive) == 0)
+            return name;
+    }
+    QStringEncoder gbk("GB18030");
+    const QByteArray legacy = gbk.encode(part);
+    if (gbk.hasError() || legacy == utf8)
+        return {};
+    for (const QByteArray& name : names) {
+        if (name.size() == legacy.size() && qstrnicmp(name.constData(), legacy.constData(), size_t(legacy.size())) == 0)
+            return name;
     }
     return {};
+}
+
+// Qt names files by UTF-8 text, so a name in GBK bytes has no QString that opens it. The link to a descriptor
+// held open on it does, for every reader in this process and for the programs it starts.
+QString pathForNative(const QByteArray& native)
+{
+    const QString decoded = QFile::decodeName(native);
+    if (QFile::encodeName(decoded) == native)
+        return decoded;
+    static QMutex mutex;
+    static QHash<QByteArray, int> held;
+    const QMutexLocker lock(&mutex);
+    struct stat onDisk {};
+    struct stat opened {};
+    int descriptor = held.value(native, -1);
+    if (descriptor >= 0 && (::stat(native.constData(), &onDisk) != 0 || ::fstat(descriptor, &opened) != 0 ||
+                            onDisk.st_dev != opened.st_dev || onDisk.st_ino != opened.st_ino)) {
+        ::close(descriptor); // replaced or removed since
+        held.remove(native);
+        descriptor = -1;
+    }
+    if (descriptor < 0) {
+        descriptor = ::open(native.constData(), O_PATH | O_CLOEXEC);
+        if (descriptor < 0)
+            return decoded;
+        held.insert(native, descriptor);
+    }
+    return u"/proc/%1/fd/%2"_qs.arg(::getpid()).arg(descriptor);
 }
 
 } // namespace
@@ -41,17 +109,12 @@ QString resolveResourcePath(const QString& runDirectory, const QString& relative
     if (parts.isEmpty() || QFileInfo::exists(exact))
         return exact;
 
-    QString current = runDirectory;
+    QByteArray current = QFile::encodeName(runDirectory);
     for (const QString& part : parts) {
-        const QString direct = current + QLatin1Char('/') + part;
-        if (QFileInfo::exists(direct)) {
-            current = direct;
-            continue;
-        }
-        const QString found = findEntryIgnoringCase(current, part);
-        if (found.isEmpty())
+        const QByteArray name = findEntry(current, part);
+        if (name.isEmpty())
             return exact;
-        current = found;
+        current += '/' + name;
     }
-    return current;
+    return pathForNative(current);
 }

@@ -6,7 +6,9 @@
 // Reads a whole file; empty for a missing or unreadable file, a directory, or a file over maxBytes.
 QByteArray readWholeFile(const QString& path, qint64 maxBytes = 256 * 1024 * 1024);
 
-// Maps a resource path such as "\jpg\a-1.jpg" below runDirectory. The name is looked up exactly first,
-// then case-insensitively per component (publications copied from Windows media). When nothing matches
-// the exact path is returned, so the caller still gets a path that simply does not exist.
+// Maps a resource path such as "\jpg\a-1.jpg" below runDirectory. Each component is looked up exactly first,
+// then case-insensitively (publications copied from Windows media), then as its GBK bytes (copied from old
+// discs). A GBK name that is not valid UTF-8 comes back as a /proc/<pid>/fd/<n> link to a descriptor this
+// process keeps open, as Qt cannot name it otherwise. When nothing matches the exact path is returned, so the
+// caller still gets a path that simply does not exist.
 QString resolveResourcePath(const QString& runDirectory, const QString& relative);

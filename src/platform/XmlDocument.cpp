@@ -27,15 +27,46 @@ bool isValidUtf8(const QByteArray& bytes)
     return !decoder.hasError();
 }
 
+bool isGbkName(const QString& encoding)
+{
+    QString name = encoding.toUpper();
+    name.remove(QLatin1Char('-')).remove(QLatin1Char('_'));
+    static const QStringList names{u"GBK"_qs,      u"GB2312"_qs,   u"GB18030"_qs,    u"CP936"_qs,
+                                   u"MS936"_qs,    u"XGBK"_qs,     u"WINDOWS936"_qs, u"EUCCN"_qs,
+                                   u"CSGB2312"_qs, u"GB231280"_qs, u"XCP936"_qs};
+    return names.contains(name);
+}
+
+QString decodeWith(const QString& encoding, QByteArrayView bytes, bool& ok)
+{
+    // GB2312 files in the wild hold GBK characters; GB18030 is a superset of both.
+    QStringDecoder decoder(isGbkName(encoding) ? "GB18030" : encoding.toLatin1().constData());
+    ok = decoder.isValid();
+    return ok ? decoder.decode(bytes) : QString();
+}
+
+// DOS and Windows tools end files with Ctrl-Z or pad them with NULs; neither is allowed in XML.
+void dropTrailingJunk(QString& text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == QChar(0x1A) || text[end - 1] == QChar(0) || text[end - 1].isSpace()))
+        --end;
+    text.truncate(end);
+}
+
 // The DOM builder takes quadratic time on deep nesting; no publication nests anywhere near this.
 constexpr int MaxDepth = 256;
 
-bool nestsWithinLimit(const QString& text)
+bool withinLimits(const QString& text)
 {
     QXmlStreamReader reader(text);
     int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            if (!reader.entityDeclarations().isEmpty() || reader.text().contains(u"<!ENTITY"))
+                return false;
+            break;
         case QXmlStreamReader::StartElement:
             if (++depth > MaxDepth)
                 return false;
@@ -54,35 +85,39 @@ bool nestsWithinLimit(const QString& text)
 
 bool decodeXmlBytes(const QByteArray& bytes, QString& text)
 {
-    QByteArray body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF")) {
-        text = QString::fromUtf8(body.mid(3));
-        return true;
-    }
-    QString encoding = declaredEncoding(body);
-    if (encoding.isEmpty())
-        encoding = isValidUtf8(body) ? QStringLiteral("UTF-8") : QStringLiteral("GBK");
-    // GB2312 files in the wild hold GBK characters; GB18030 is a superset of both.
-    const QString upper = encoding.toUpper();
-    if (upper == u"GBK" || upper == u"GB2312" || upper == u"CP936" || upper == u"GB18030")
-        encoding = QStringLiteral("GB18030");
-    QStringDecoder decoder(encoding.toLatin1().constData());
-    if (!decoder.isValid())
+    const QByteArrayView view(bytes);
+    bool ok = true;
+    if (view.startsWith("\xEF\xBB\xBF"))
+        text = QString::fromUtf8(view.sliced(3));
+    else if (view.startsWith("\xFF\xFE"))
+        text = decodeWith(u"UTF-16LE"_qs, view.sliced(2), ok);
+    else if (view.startsWith("\xFE\xFF"))
+        text = decodeWith(u"UTF-16BE"_qs, view.sliced(2), ok);
+    else if (const QString declared = declaredEncoding(bytes); !declared.isEmpty())
+        text = decodeWith(declared, view, ok);
+    else
+        text = decodeWith(isValidUtf8(bytes) ? u"UTF-8"_qs : u"GBK"_qs, view, ok);
+    if (!ok)
         return false;
-    text = decoder.decode(body);
+    dropTrailingJunk(text);
     return true;
 }
 
 bool XmlDocument::load(const QString& path)
 {
     release();
-    const QByteArray bytes = readWholeFile(path, MaxFileBytes);
-    if (bytes.isEmpty())
+    return loadBytes(readWholeFile(path, MaxFileBytes));
+}
+
+bool XmlDocument::loadBytes(const QByteArray& bytes)
+{
+    release();
+    if (bytes.isEmpty() || bytes.size() > MaxFileBytes)
         return false;
     QString text;
     if (!decodeXmlBytes(bytes, text))
         return false;
-    if (!nestsWithinLimit(text))
+    if (!withinLimits(text))
         return false;
     QDomDocument document;
     if (!document.setContent(text))

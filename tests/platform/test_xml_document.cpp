@@ -94,29 +94,61 @@ private Q_SLOTS:
         QCOMPARE(out, value);
     }
 
+    // Every way real editors save start.sml gives the node texts of the GBK original.
     void encodings_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         const QString body = QString::fromUtf8(Sample);
-        for (const char* name : {"GBK", "GB2312", "GB18030", "gbk"}) {
-            const QString declared = u"<?xml version=\"1.0\" encoding=\"" + QString::fromLatin1(name) + u"\"?>";
-            QTest::newRow(name) << encoded(declared + body, "GB18030");
+        const QString crlfBody = QString(body).replace(u"><"_qs, u">\r\n<"_qs);
+        auto declared = [&](const QString& declaration) { return encoded(declaration + body, "GB18030"); };
+        for (const char* name : {"gbk", "GBK", "gb2312", "GB2312", "GB18030", "cp936", "CP936", "windows-936"}) {
+            const QString encoding = QString::fromLatin1(name);
+            QTest::newRow(name) << declared(u"<?xml version=\"1.0\" encoding=\"" + encoding + u"\"?>");
+            QTest::newRow(qPrintable(encoding + u" in single quotes"_qs))
+                << declared(u"<?xml version='1.0' encoding='" + encoding + u"'?>");
         }
+        const QString gbkDeclaration = u"<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n"_qs;
+        QTest::newRow("GBK with CRLF") << encoded(gbkDeclaration + crlfBody + u"\r\n"_qs, "GB18030");
+        QTest::newRow("trailing Ctrl-Z") << encoded(gbkDeclaration + crlfBody + u"\r\n"_qs, "GB18030") + "\x1A";
+        QTest::newRow("trailing NULs") << encoded(gbkDeclaration + body, "GB18030") + QByteArray(300, '\0');
+        QTest::newRow("Ctrl-Z then NULs")
+            << encoded(gbkDeclaration + body, "GB18030") + "\r\n\x1A" + QByteArray(7, '\0');
         QTest::newRow("undeclared GBK") << encoded(body, "GB18030");
         QTest::newRow("declaration without encoding") << encoded(u"<?xml version=\"1.0\"?>" + body, "GB18030");
+        QTest::newRow("undeclared UTF-8") << body.toUtf8();
+        QTest::newRow("UTF-8 declared") << (u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + crlfBody).toUtf8();
         QTest::newRow("UTF-8 with byte order mark") << (QByteArray("\xEF\xBB\xBF") + Sample);
+        QTest::newRow("UTF-8 byte order mark over a GBK declaration")
+            << QByteArray("\xEF\xBB\xBF") + (gbkDeclaration + body).toUtf8();
+        QTest::newRow("UTF-16 LE byte order mark (Notepad Unicode)")
+            << QByteArray("\xFF\xFE") +
+                   encoded(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n" + crlfBody, "UTF-16LE");
+        QTest::newRow("UTF-16 BE byte order mark")
+            << QByteArray("\xFE\xFF") + encoded(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + body, "UTF-16BE");
+        QTest::newRow("UTF-16 LE over a GBK declaration, Ctrl-Z")
+            << QByteArray("\xFF\xFE") + encoded(gbkDeclaration + crlfBody + QChar(0x1A), "UTF-16LE");
     }
 
     void encodings()
     {
         QFETCH(QByteArray, bytes);
+        XmlDocument original;
+        QVERIFY(original.load(
+            write(encoded(u"<?xml version=\"1.0\" encoding=\"GBK\"?>" + QString::fromUtf8(Sample), "GB18030"))));
         XmlDocument document;
         QVERIFY(document.load(write(bytes)));
-        QString text;
-        QVERIFY(document.getText(u"@1/@2/片头/片头类型"_qs, text));
-        QCOMPARE(text, u"1"_qs);
-        QVERIFY(document.getText(u"@1/@1"_qs, text));
-        QCOMPARE(text, u"示例"_qs);
+        for (const QString& path :
+             {u"@1/@1"_qs, u"@1/@2/片头/片头类型"_qs, u"@1/@2/主目录/在线服务"_qs, u"@1/@2/@4/栏目数量"_qs}) {
+            QString expected;
+            QString text;
+            QVERIFY(original.getText(path, expected));
+            QVERIFY2(document.getText(path, text), qPrintable(path));
+            QCOMPARE(text, expected);
+        }
+        QString left;
+        QVERIFY(document.getAttribute(u"@1/@2/主目录/在线服务"_qs, u"左"_qs, left));
+        QCOMPARE(left, u"10"_qs);
+        QCOMPARE(document.getText(u"@1/@1"_qs, left) ? left : QString(), u"示例"_qs);
     }
 
     void badFiles_data()
@@ -128,6 +160,21 @@ private Q_SLOTS:
         QTest::newRow("unclosed") << QByteArray("<作品><设置>");
         QTest::newRow("unknown encoding") << QByteArray("<?xml version=\"1.0\" encoding=\"x-nothing\"?><a/>");
         QTest::newRow("only a declaration") << QByteArray("<?xml version=\"1.0\"?>");
+        QTest::newRow("undeclared entity") << QByteArray("<作品>&x;</作品>");
+        // One 4,000-character entity used 200,000 times took 29 s and 3.1 GB before the first window.
+        QByteArray expansion =
+            "<?xml version=\"1.0\"?><!DOCTYPE 作品 [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><作品><说明>";
+        while (expansion.size() < 600 * 1000)
+            expansion += "&e;";
+        QTest::newRow("entity used 200,000 times") << expansion + "</说明></作品>";
+        QTest::newRow("one small internal entity") << QByteArray(
+            "<!DOCTYPE 作品 [<!ENTITY n \"1\">]><作品><设置><片头><片头类型>&n;</片头类型></片头></设置></作品>");
+        QTest::newRow("external entity") << QByteArray(
+            "<!DOCTYPE 作品 [<!ENTITY f SYSTEM \"/etc/passwd\">]><作品>&f;</作品>");
+        QTest::newRow("parameter entity")
+            << QByteArray("<!DOCTYPE 作品 [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]><作品>&e;</作品>");
+        QTest::newRow("NUL inside the document") << QByteArray("<作品>\0</作品>", 18);
+        QTest::newRow("Ctrl-Z inside the document") << QByteArray("<作品>\x1A</作品>");
     }
 
     void badFiles()
@@ -137,6 +184,17 @@ private Q_SLOTS:
         QVERIFY(!document.load(write(bytes)));
         QString text;
         QVERIFY(!document.getText(u"@1"_qs, text));
+        QVERIFY(!document.loadBytes(bytes));
+        QVERIFY(!document.getText(u"@1"_qs, text));
+    }
+
+    void doctypeWithoutEntitiesLoads()
+    {
+        XmlDocument document;
+        QVERIFY(document.loadBytes("<!DOCTYPE 作品><作品><说明>示例</说明></作品>"));
+        QString text;
+        QVERIFY(document.getText(u"@1/@1"_qs, text));
+        QCOMPARE(text, u"示例"_qs);
     }
 
     void missingFileDoesNotLoad()
@@ -146,20 +204,39 @@ private Q_SLOTS:
         QVERIFY(!document.load(m_dir.path()));
     }
 
-    void largeAndDeepFiles()
+    // A start.sml is a few KB; 1 MiB is ample, and 50 MB of empty elements once cost 33 s and 3.6 GB.
+    void sizeLimit_data()
     {
-        // 50 MB of elements loads; a deeply nested file is parsed or refused, never a crash.
-        QByteArray big = "<作品><说明>";
-        const QByteArray filler(1024, 'x');
-        while (big.size() < 50 * 1024 * 1024)
-            big += "<a>" + filler + "</a>";
-        big += "</说明><设置><片头><片头类型>2</片头类型></片头></设置></作品>";
-        XmlDocument document;
-        QVERIFY(document.load(write(big)));
-        QString text;
-        QVERIFY(document.getText(u"@1/@2/片头/片头类型"_qs, text));
-        QCOMPARE(text, u"2"_qs);
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("loads");
+        QTest::newRow("at the limit") << qsizetype(XmlDocument::MaxFileBytes) << true;
+        QTest::newRow("one byte past") << qsizetype(XmlDocument::MaxFileBytes + 1) << false;
+        QTest::newRow("50 MB") << qsizetype(50 * 1000 * 1000) << false;
+    }
 
+    void sizeLimit()
+    {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, loads);
+        // Empty elements up to the size, then the sections; padded with blanks to the exact byte.
+        const QByteArray tail = "</说明><设置><片头><片头类型>2</片头类型></片头></设置></作品>";
+        QByteArray bytes = "<作品><说明>";
+        bytes.reserve(size);
+        while (bytes.size() + 4 + tail.size() <= size)
+            bytes += "<a/>";
+        bytes += QByteArray(size - bytes.size() - tail.size(), ' ') + tail;
+        QCOMPARE(bytes.size(), size);
+
+        XmlDocument document;
+        QCOMPARE(document.load(write(bytes)), loads);
+        QCOMPARE(document.loadBytes(bytes), loads);
+        QString text;
+        QCOMPARE(document.getText(u"@1/@2/片头/片头类型"_qs, text), loads);
+        QCOMPARE(text, loads ? u"2"_qs : QString());
+    }
+
+    void deepFiles()
+    {
         QByteArray deep;
         for (int i = 0; i < 200000; ++i)
             deep += "<a>";

@@ -28,7 +28,7 @@ int encrypt(const QString& inPath, const QString& outPath, const QString& passwo
         return Failure;
     }
     if (in.size() > MaxPageTextBytes) {
-        complain(u"cannot encrypt %1: larger than the 64 MiB limit"_qs.arg(inPath));
+        complain(u"cannot encrypt %1: larger than the 1 MiB limit of a page"_qs.arg(inPath));
         return Failure;
     }
     const QFileInfo out(outPath);
@@ -43,7 +43,7 @@ int encrypt(const QString& inPath, const QString& outPath, const QString& passwo
     }
     const QByteArray bytes = file.read(qMin<qint64>(MaxPageTextBytes, file.size()) + 1);
     if (bytes.size() > MaxPageTextBytes) {
-        complain(u"cannot encrypt %1: larger than the 64 MiB limit"_qs.arg(inPath));
+        complain(u"cannot encrypt %1: larger than the 1 MiB limit of a page"_qs.arg(inPath));
         return Failure;
     }
     // The entry keeps the input's name, as 7-Zip does.
