@@ -3,6 +3,7 @@
 #include "FontSettingsWindow.h"
 #include "MusicPlayer.h"
 #include "OutroWindow.h"
+#include "PageFiles.h"
 #include "PageText.h"
 #include "PictureButton.h"
 #include "SubMenuWindow.h"
@@ -18,14 +19,6 @@
 #include <QTest>
 
 namespace {
-
-void addPage(const TestPublication& publication, const QString& name, const QString& text)
-{
-    QStringEncoder gbk("GB18030");
-    QDir().mkpath(publication.file(QStringLiteral("cug")));
-    QVERIFY(writePageFile(publication.file(u"cug/"_qs + name + u".cug"_qs), gbk.encode(text),
-                          QStringLiteral("kpdwmv80694153")));
-}
 
 using Fixture = ContentPageFixture;
 

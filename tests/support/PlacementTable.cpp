@@ -7,6 +7,14 @@
 
 PlacementTable::PlacementTable(QList<Placement> rows) : m_rows(std::move(rows)) {}
 
+int PlacementTable::rowOf(const QString& node) const
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (m_rows.at(row).node == node)
+            return row;
+    return -1;
+}
+
 QRect PlacementTable::filePlace(int row)
 {
     // Ranges no design value falls in, and that never meet each other.

@@ -23,6 +23,8 @@ public:
     explicit PlacementTable(QList<Placement> rows);
 
     const Placement& at(int row) const { return m_rows.at(row); }
+    // The row of the element, -1 when the table has none.
+    int rowOf(const QString& node) const;
 
     // The place the file gives the element of row; tests check that it is not the design place.
     static QRect filePlace(int row);
