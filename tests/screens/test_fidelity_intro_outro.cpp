@@ -31,9 +31,10 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QFETCH(QString, file);
         TestPublication publication;
-        const ColourPictures colours(publication, {u"bmp/片头图片.bmp"_qs, u"bmp/片尾图片.bmp"_qs, u"bmp/主目录底图.bmp"_qs,
-                                                   u"bmp/子目录底图.bmp"_qs, u"bmp/内容页底图.bmp"_qs,
-                                                   u"jpg/片头图片.jpg"_qs, u"jpg/片尾图片.jpg"_qs});
+        const ColourPictures colours(publication,
+                                     {u"bmp/片头图片.bmp"_qs, u"bmp/片尾图片.bmp"_qs, u"bmp/主目录底图.bmp"_qs,
+                                      u"bmp/子目录底图.bmp"_qs, u"bmp/内容页底图.bmp"_qs, u"jpg/片头图片.jpg"_qs,
+                                      u"jpg/片尾图片.jpg"_qs});
         publication.setText(QStringLiteral("片头/片头类型"), kind);
         publication.setText(QStringLiteral("片尾/片尾类型"), kind);
         TestPlatform test(publication.path());

@@ -14,11 +14,11 @@ void place(TestPublication& publication, const QString& node, QRect place)
     publication.setAttribute(node, QStringLiteral("高"), QString::number(place.height()));
 }
 
-// Sliders off their design: the progress track at the window's left edge, a wider volume track further
-// left with a wider knob. The fixed numbers of the drag rules stay those of the design.
+// Sliders off their design: the progress track further left, a wider volume track further left with a wider
+// knob. The fixed numbers of the drag rules stay those of the design.
 void moveTheSliders(TestPublication& publication)
 {
-    place(publication, QStringLiteral("内容页/播放进度底图"), QRect(0, 535, 300, 39));
+    place(publication, QStringLiteral("内容页/播放进度底图"), QRect(10, 535, 300, 39));
     place(publication, QStringLiteral("内容页/音量底图"), QRect(200, 534, 150, 30));
     place(publication, QStringLiteral("内容页/音量调节"), QRect(250, 534, 20, 30));
 }
@@ -28,8 +28,8 @@ void moveTheSliders(TestPublication& publication)
 void drag(PictureButton* knob, int x)
 {
     QTest::mousePress(knob, Qt::LeftButton, {}, QPoint(6, 10));
-    QMouseEvent move(QEvent::MouseMove, QPointF(x, 10), knob->mapToGlobal(QPointF(x, 10)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, 10), knob->mapToGlobal(QPointF(x, 10)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QCoreApplication::sendEvent(knob, &move);
     QTest::mouseRelease(knob, Qt::LeftButton, {}, QPoint(x, 10));
 }
@@ -66,22 +66,26 @@ private Q_SLOTS:
             << false << u"progress"_qs << 352 << u"drag"_qs << 60 << 352 << QStringList{u"mp3Play {music} 99"_qs};
         QTest::newRow("knob at 352 dragged left steps back")
             << false << u"progress"_qs << 352 << u"drag"_qs << 2 << 351 << QStringList{u"mp3Play {music} 99"_qs};
-        QTest::newRow("volume press at 69") << false << u"volume"_qs << 464 << u"press"_qs << 69 << 475 << volume(56861);
-        QTest::newRow("volume press at 70") << false << u"volume"_qs << 464 << u"press"_qs << 70 << 506 << volume(86738);
+        QTest::newRow("volume press at 69")
+            << false << u"volume"_qs << 464 << u"press"_qs << 69 << 475 << volume(56861);
+        QTest::newRow("volume press at 70")
+            << false << u"volume"_qs << 464 << u"press"_qs << 70 << 506 << volume(86738);
 
-        // Moved geometry: T = 0, M = 287; VT = 200, VW = 150, VK = 20, MV = 330.
+        // Moved geometry: T = 10, M = 297; VT = 200, VW = 150, VK = 20, MV = 330.
         QTest::newRow("progress press reaches the right-end cap")
-            << true << u"progress"_qs << 100 << u"press"_qs << 290 << 287 << QStringList{u"mp3Play {music} 95"_qs};
-        QTest::newRow("progress press just short of the cap")
-            << true << u"progress"_qs << 100 << u"press"_qs << 286 << 286 << QStringList{u"mp3Play {music} 95"_qs};
-        QTest::newRow("progress drag keeps the design limits")
-            << true << u"progress"_qs << 52 << u"drag"_qs << 2 << 51 << QStringList{u"mp3Play {music} 17"_qs};
+            << true << u"progress"_qs << 100 << u"press"_qs << 297 << 297 << QStringList{u"mp3Play {music} 95"_qs};
+        QTest::newRow("progress press short of the cap lands beyond it")
+            << true << u"progress"_qs << 100 << u"press"_qs << 296 << 306 << QStringList{u"mp3Play {music} 98"_qs};
+        QTest::newRow("progress drag stops at the design's 51")
+            << true << u"progress"_qs << 51 << u"drag"_qs << 2 << 51 << QStringList{u"mp3Play {music} 13"_qs};
+        QTest::newRow("progress drag passes M - 1 up to the design's 339")
+            << true << u"progress"_qs << 300 << u"drag"_qs << 60 << 301 << QStringList{u"mp3Play {music} 97"_qs};
         QTest::newRow("volume drag right past the fixed 10, inside the knob")
             << true << u"volume"_qs << 300 << u"drag"_qs << 15 << 301 << volume(97339);
-        QTest::newRow("volume drag stops at VT - 2") << true << u"volume"_qs << 199 << u"drag"_qs << 2 << 198
-                                                     << volume(-1928);
-        QTest::newRow("volume drag stops at MV - 1") << true << u"volume"_qs << 329 << u"drag"_qs << 15 << 329
-                                                     << volume(124324);
+        QTest::newRow("volume drag stops at VT - 2")
+            << true << u"volume"_qs << 199 << u"drag"_qs << 2 << 198 << volume(-1928);
+        QTest::newRow("volume drag stops at MV - 1")
+            << true << u"volume"_qs << 329 << u"drag"_qs << 15 << 329 << volume(124324);
         QTest::newRow("volume drag at MV does nothing")
             << true << u"volume"_qs << 300 << u"drag"_qs << 330 << 300 << QStringList();
         QTest::newRow("volume press at 69") << true << u"volume"_qs << 250 << u"press"_qs << 69 << 249 << volume(47224);
