@@ -1,7 +1,9 @@
+#include "ContentPageFixture.h"
 #include "ContentWindow.h"
 #include "FontSettingsWindow.h"
 #include "MusicPlayer.h"
 #include "OutroWindow.h"
+#include "PageFiles.h"
 #include "PageText.h"
 #include "PictureButton.h"
 #include "SubMenuWindow.h"
@@ -18,32 +20,7 @@
 
 namespace {
 
-void addPage(const TestPublication& publication, const QString& name, const QString& text)
-{
-    QStringEncoder gbk("GB18030");
-    QDir().mkpath(publication.file(QStringLiteral("cug")));
-    QVERIFY(writePageFile(publication.file(u"cug/"_qs + name + u".cug"_qs), gbk.encode(text),
-                          QStringLiteral("kpdwmv80694153")));
-}
-
-// A publication with main entry 03, sub entry 02 chosen and a stand-in start window.
-struct Fixture {
-    explicit Fixture(TestPublication& publication) : test(publication.path())
-    {
-        publication.loadInto(test.state);
-        test.state.currentMainNo = QStringLiteral("03");
-        test.state.currentSubNo = QStringLiteral("02");
-        test.state.bodyFontSize = QStringLiteral("14");
-        test.state.bodyTextColor = QStringLiteral("0000FF");
-        test.state.bodyBackColor = QStringLiteral("#00ff00");
-        test.state.runExtension = QStringLiteral("avi");
-        mainMenu = test.standInMainMenu();
-    }
-    ContentWindow* open() { return activated(ContentWindow::load(test.context, mainMenu)); }
-    QString path(const QString& relative) const { return test.platform.runDirectory + u'/' + relative; }
-    TestPlatform test;
-    DesignWindow* mainMenu;
-};
+using Fixture = ContentPageFixture;
 
 // Pictures are JPEG: colours come back close, not exact.
 bool looksLike(const QPixmap& picture, QColor colour)

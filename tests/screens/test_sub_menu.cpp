@@ -1,6 +1,7 @@
 #include "ContentWindow.h"
 #include "OutroWindow.h"
 #include "PictureButton.h"
+#include "SubMenuFixture.h"
 #include "SubMenuWindow.h"
 #include "TestPlatform.h"
 #include "TestPublication.h"
@@ -10,20 +11,7 @@
 
 namespace {
 
-// A publication, its document loaded, a stand-in start window and main entry 02 chosen.
-struct Fixture {
-    explicit Fixture(TestPublication& publication, const QString& mainNo = QStringLiteral("02"))
-        : test(publication.path())
-    {
-        publication.loadInto(test.state);
-        test.state.useMainMenu = QStringLiteral("1");
-        test.state.currentMainNo = mainNo;
-        mainMenu = test.standInMainMenu();
-    }
-    SubMenuWindow* open() { return activated(SubMenuWindow::load(test.context, mainMenu)); }
-    TestPlatform test;
-    DesignWindow* mainMenu;
-};
+using Fixture = SubMenuFixture;
 
 } // namespace
 
