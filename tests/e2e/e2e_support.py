@@ -117,3 +117,59 @@ def finish(player):
         print("player output:\n" + output)
     print("%d passed, %d failed" % (len(passed), len(failures)))
     sys.exit(1 if failures else 0)
+
+
+TRACED_CALLS = ("open,openat,openat2,creat,rename,renameat,renameat2,unlink,unlinkat,rmdir,mkdir,mkdirat,link,"
+                "linkat,symlink,symlinkat,truncate,mknod,mknodat")
+
+
+def traced(command, trace):
+    """The command run under strace -f, logging every call that can write, create or remove a file."""
+    return ["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + TRACED_CALLS] + command
+
+
+def _below(path, folder):
+    folder = folder.rstrip("/")
+    return path == folder or path.startswith(folder + "/")
+
+
+def _trace_lines(trace):
+    # strace splits a call that another thread interrupts into "<unfinished ...>" and "<... name resumed>".
+    pending = {}
+    lines = []
+    with open(trace, encoding="utf-8", errors="replace") as f:
+        for line in f:
+            pid, _, rest = line.rstrip("\n").partition(" ")
+            rest = rest.lstrip()
+            if rest.endswith("<unfinished ...>"):
+                pending[pid] = rest[: -len("<unfinished ...>")]
+                continue
+            resumed = re.match(r"<\.\.\. \w+ resumed>(.*)", rest)
+            if resumed:
+                rest = pending.pop(pid, "") + resumed.group(1)
+            lines.append(rest)
+    return lines
+
+
+def check_nothing_written(trace):
+    """Fails on any file the traced processes opened for writing, created, renamed or removed, apart from /dev,
+    /proc, the sound server's runtime folder and the sound client's own cookie file."""
+    home = env.get("HOME", os.path.expanduser("~"))
+    below = ["/dev", "/proc"] + [os.path.join(env[name], sub) for name, sub in
+                                 (("PULSE_RUNTIME_PATH", ""), ("XDG_RUNTIME_DIR", "pulse")) if env.get(name)]
+    exactly = [os.path.join(home, p) for p in (".config", ".config/pulse", ".config/pulse/cookie")]
+    lines = _trace_lines(trace)
+    writes = set()
+    for line in lines:
+        call = re.match(r"(\w+)\((.*)\)\s+=\s+(-?\d+)", line)
+        if not call or int(call.group(3)) < 0:
+            continue
+        name, arguments = call.group(1), call.group(2)
+        if name.startswith("open") and not re.search(r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC", arguments):
+            continue
+        for path in re.findall(r'"((?:[^"\\]|\\.)*)"', arguments):
+            path = os.path.normpath(path)
+            if path not in exactly and not any(_below(path, folder) for folder in below):
+                writes.add("%s %s" % (name, path))
+    check(len(lines) > 100, "strace saw the player's file calls (%d)" % len(lines))
+    check(not writes, "the reading wrote nothing" + "".join("\n     " + w for w in sorted(writes)[:20]))

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Runs the real player on the sample publication in an Xvfb display and drives it as a reader would:
-intro, main menu, sub-menu, content page with music, the volume slider and mute on the real sound server,
-return, exit and the outro, which ends the process with code 0."""
+intro, main menu, sub-menu, content page with music, another column, the volume slider and mute on the real
+sound server, return, exit and the outro, which ends the process with code 0. The whole reading runs under
+strace, which shows that no file is written."""
 import os
 import subprocess
 import sys
 
-from e2e_support import (centre, check, click, env, finish, run, shows, sink_inputs, sink_muted, sink_volume,
-                         snapshot, start, wait_for, work)
+from e2e_support import (centre, check, check_nothing_written, click, env, finish, run, shows, sink_inputs,
+                         sink_muted, sink_volume, snapshot, start, traced, wait_for, work)
 import e2e_support
 
 folio, sample = sys.argv[1], sys.argv[2]
@@ -28,7 +29,8 @@ def animation_shows():
 def animated_run():
     # Intro and outro animations close on a click on their browser box.
     check(wait_for(animation_shows, 60), "the intro animation plays")
-    click((450, 350))
+    # A corner where the main menu has no button: the intro's timer may close it first on a slow machine.
+    click((60, 600))
     check(wait_for(lambda: shows("主目录底图.bmp"), 30), "a click on the animation closes the intro")
     click(centre("主目录", "主目录退出"))
     check(wait_for(animation_shows, 60), "the outro animation plays")
@@ -38,9 +40,12 @@ def animated_run():
     except subprocess.TimeoutExpired:
         code = None
     check(code == 0, "a click on the outro animation ends the program with code 0 (got %s)" % code)
+    check_nothing_written(trace)
 
 
-player = subprocess.Popen([folio, sample], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+trace = os.path.join(work, "strace.log")
+player = subprocess.Popen(traced([folio, sample], trace), env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                          text=True)
 try:
     if animated:
         animated_run()
@@ -58,6 +63,9 @@ try:
     check(wait_for(lambda: shows("内容页底图.bmp")), "the first sub entry opens its page")
     if has_sound:
         check(wait_for(lambda: len(sink_inputs()) == 1), "the page music plays")
+    click(centre("内容页", "栏目2"))
+    if has_sound:
+        check(wait_for(lambda: len(sink_inputs()) == 1), "the second column's music plays")
         track = settings.find("内容页").find("音量底图")
         left, top = int(track.get("左")), int(track.get("顶"))
         run("xdotool", "mousemove", str(50 + left + 40), str(50 + top + 10), "click", "1")
@@ -80,6 +88,7 @@ try:
     check(code == 0, "the outro ends the program with code 0 (got %s)" % code)
     for folder, files in before.items():
         check(snapshot(folder) == files, "nothing was written in " + folder)
+    check_nothing_written(trace)
 except SystemExit:
     pass
 finally:
