@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "ApplicationSetup.h"
 #include "BrowserEngineLoader.h"
 #include "MainMenuWindow.h"
 #include "MessageService.h"
@@ -11,7 +12,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFont>
 #include <QPointer>
 #include <QScreen>
 
@@ -20,9 +20,7 @@ int main(int argc, char* argv[])
     // The web view module, loaded only for animations, needs this before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("folio"));
-    // Publications name the Song face by its Windows name.
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+    prepareApplication();
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QStringList arguments = QCoreApplication::arguments();
