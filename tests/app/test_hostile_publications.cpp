@@ -182,6 +182,12 @@ private Q_SLOTS:
         QTest::qWait(100);
 
         QCOMPARE(codesOf(reader.seen), shown);
+        // The screen is still there and the program goes on.
+        QVERIFY(screenShown);
+        QVERIFY(screenShown->isVisible());
+        QVERIFY(!liveWindow<OutroWindow>());
+        QVERIFY(!liveWindow<IntroWindow>());
+        QVERIFY(!test.process.hasEnded());
         for (const SeenBox& box : std::as_const(reader.seen)) {
             // No title: a blank one, which the window system shows as it is.
             if (box.text.contains(u"出错代码") || box.text == MusicPlayer::VolumeFailedMessage) {
@@ -191,12 +197,6 @@ private Q_SLOTS:
             // Over the screen that asked; the start sequence's messages come before any screen shows.
             QCOMPARE(box.hasParent, screen != u"start");
         }
-        // The screen is still there and the program goes on.
-        QVERIFY(screenShown);
-        QVERIFY(screenShown->isVisible());
-        QVERIFY(!liveWindow<OutroWindow>());
-        QVERIFY(!liveWindow<IntroWindow>());
-        QVERIFY(!test.process.hasEnded());
         if (screen == u"page")
             QCOMPARE(test.log.only(u"mp3Play"_qs).size(), 1);
     }
