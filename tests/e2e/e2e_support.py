@@ -1,0 +1,99 @@
+"""What the end-to-end scripts share: an Xvfb display, the player run in it, screen pixels and clicks through
+ImageMagick and xdotool, and a tally of checks."""
+import os
+import subprocess
+import tempfile
+import time
+import xml.etree.ElementTree as ElementTree
+
+
+class Session:
+    def __init__(self, prefix):
+        self.work = tempfile.mkdtemp(prefix=prefix)
+        self.failures = []
+        self.passed = []
+        self.env = dict(os.environ)
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        self.env["DISPLAY"] = ":" + os.read(read_fd, 16).decode().strip()
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.setdefault("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox")
+        self.player = None
+
+    def check(self, condition, what):
+        print(("ok   " if condition else "FAIL ") + what, flush=True)
+        if not condition:
+            shot = os.path.join(self.work, "failed-%d.png" % len(self.failures))
+            print("     screen kept in " + shot, flush=True)
+            self.run("import", "-window", "root", shot)
+        (self.passed if condition else self.failures).append(what)
+
+    def run(self, *args):
+        return subprocess.run(args, capture_output=True, text=True, env=self.env).stdout
+
+    def start(self, folio, folder):
+        self.player = subprocess.Popen([folio, folder], env=self.env, stdout=subprocess.PIPE,
+                                       stderr=subprocess.STDOUT, text=True)
+
+    def player_code(self, seconds):
+        """The player's exit code once it has ended, or None while it still runs after seconds."""
+        try:
+            return self.player.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def finish(self):
+        """Stops what is left and returns the script's exit code."""
+        if self.player and self.player.poll() is None:
+            self.player.kill()
+        output = self.player.communicate()[0] if self.player else ""
+        self.xvfb.kill()
+        if self.failures:
+            print("player output:\n" + output)
+        print("%d passed, %d failed" % (len(self.passed), len(self.failures)))
+        return 1 if self.failures else 0
+
+    def pixel(self, path, x, y):
+        return self.run("convert", path, "-format", "%%[pixel:p{%d,%d}]" % (x, y), "info:").strip()
+
+    def screen_pixel(self, x, y):
+        shot = os.path.join(self.work, "screen.png")
+        self.run("import", "-window", "root", shot)
+        return self.pixel(shot, x, y)
+
+    def shows(self, folder, background, x=10, y=590):
+        """True when the screen at window point (x, y) shows that background picture's pixel."""
+        expected = self.pixel(os.path.join(folder, "bmp", background), x, y)
+        return self.screen_pixel(50 + x, 50 + y) == expected
+
+    def click(self, point):
+        self.run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1")
+
+
+def wait_for(condition, seconds=30.0):
+    end = time.time() + seconds
+    while time.time() < end:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return condition()
+
+
+def read_settings(folder):
+    """The 设置 element of the folder's start.sml (GBK with a declaration)."""
+    with open(os.path.join(folder, "start.sml"), "rb") as f:
+        root = ElementTree.fromstring(f.read().decode("gbk").split("?>", 1)[1])
+    return root.find("设置")
+
+
+def centre(settings, section, node, design=None):
+    """Screen point at the middle of a node's place; design gives the values of missing attributes."""
+    element = settings.find(section).find(node)
+    values = []
+    for i, key in enumerate(("左", "顶", "宽", "高")):
+        text = element.get(key)
+        values.append(int(float(text)) if text is not None else design[i])
+    x, y, w, h = values
+    return 50 + x + w // 2, 50 + y + h // 2
