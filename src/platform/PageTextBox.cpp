@@ -7,15 +7,20 @@ bool endsLine(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
 }
 
-bool hasLongLine(const QString& text, qsizetype longest)
+// Where a line longer than longest is cut: after the last blank of its second half, else at longest,
+// never inside a surrogate pair.
+qsizetype cutAt(QStringView line, qsizetype longest)
 {
-    qsizetype run = 0;
-    for (const QChar c : text) {
-        run = endsLine(c) ? 0 : run + 1;
-        if (run > longest)
-            return true;
+    qsizetype at = longest;
+    for (qsizetype i = longest - 1; i >= longest / 2; --i) {
+        if (line.at(i).isSpace()) {
+            at = i + 1;
+            break;
+        }
     }
-    return false;
+    if (line.at(at - 1).isHighSurrogate())
+        --at;
+    return at;
 }
 
 } // namespace
@@ -28,39 +33,45 @@ PageTextBox::PageTextBox(const QString& name, QWidget* parent) : QPlainTextEdit(
 
 void PageTextBox::setPageText(const QString& text)
 {
-    setPlainText(withBoundedLines(text));
+    setPlainText(withBoundedParagraphs(text));
 }
 
-QString PageTextBox::withBoundedLines(const QString& text, qsizetype longest)
+QString PageTextBox::withBoundedParagraphs(const QString& text, qsizetype longest)
 {
-    if (longest < 2 || !hasLongLine(text, longest))
+    if (text.size() <= longest || longest < 2)
         return text;
     QString bounded;
     bounded.reserve(text.size() + text.size() / longest + 1);
-    qsizetype copied = 0;
-    qsizetype lineStart = 0;
-    qsizetype lastBlank = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (endsLine(c)) {
-            lineStart = i + 1;
-            lastBlank = -1;
-            continue;
+    qsizetype paragraph = -1; // characters in the open paragraph; none open yet
+    auto add = [&](QStringView piece) {
+        if (paragraph >= 0 && paragraph + 1 + piece.size() <= longest) {
+            bounded += QChar::LineSeparator;
+            paragraph += 1 + piece.size();
+        } else {
+            if (paragraph >= 0)
+                bounded += u'\n';
+            paragraph = piece.size();
         }
-        if (c.isSpace())
-            lastBlank = i;
-        if (i - lineStart < longest)
-            continue;
-        // Break after a blank in the second half of the line, else right here, never inside a surrogate pair.
-        qsizetype at = lastBlank > lineStart + longest / 2 ? lastBlank + 1 : i;
-        if (text.at(at - 1).isHighSurrogate())
-            --at;
-        bounded += QStringView(text).mid(copied, at - copied);
-        bounded += u'\n';
-        copied = at;
-        lineStart = at;
-        lastBlank = -1;
+        bounded += piece;
+    };
+
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = start;
+        while (end < all.size() && !endsLine(all.at(end)))
+            ++end;
+        QStringView line = all.mid(start, end - start);
+        while (line.size() > longest) {
+            const qsizetype at = cutAt(line, longest);
+            add(line.left(at));
+            line = line.mid(at);
+        }
+        add(line);
+        if (end == all.size())
+            break;
+        // "\r\n" is one line end, as the box itself reads it.
+        start = end + (all.at(end) == u'\r' && end + 1 < all.size() && all.at(end + 1) == u'\n' ? 2 : 1);
     }
-    bounded += QStringView(text).mid(copied);
     return bounded;
 }

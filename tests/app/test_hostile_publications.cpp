@@ -229,7 +229,7 @@ private Q_SLOTS:
         int longest = 0;
         for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
             longest = qMax(longest, block.length() - 1);
-        QVERIFY(longest <= PageTextBox::LongestLine);
+        QVERIFY(longest <= PageTextBox::LongestParagraph);
         // Nothing is lost or changed but the added line ends, and a pair stays whole.
         if (text.contains(u'\n'))
             QCOMPARE(seen, text);
