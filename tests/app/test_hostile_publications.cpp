@@ -210,6 +210,7 @@ private Q_SLOTS:
         QTest::newRow("surrogate pairs, one unit off") << u"a"_qs + QString(60000, u'x').replace(u"x"_qs, u"𠀀"_qs);
         QTest::newRow("words on one line") << QString(200000, u'w').replace(u"wwwww"_qs, u"word "_qs);
         QTest::newRow("ordinary lines stay as they are") << u"床前明月光，\n疑是地上霜。\n"_qs.repeated(20000);
+        QTest::newRow("Windows line ends") << u"举头望明月，\r\n低头思故乡。\r\n\r\n"_qs.repeated(20000);
     }
 
     void pageWithLongUnbrokenRuns()
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QVERIFY(longest <= PageTextBox::LongestParagraph);
         // Nothing is lost or changed but the added line ends, and a pair stays whole.
         if (text.contains(u'\n'))
-            QCOMPARE(seen, text);
+            QCOMPARE(seen, QString(text).replace(u"\r\n"_qs, u"\n"_qs));
         else
             QCOMPARE(QString(seen).remove(u'\n'), text);
         for (qsizetype i = 0; i + 1 < seen.size(); ++i) {
