@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "ApplicationSetup.h"
 #include "BrowserEngineLoader.h"
 #include "GraphicsSetup.h"
 #include "MainMenuWindow.h"
@@ -11,7 +12,6 @@
 #include "StartSequence.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QPointer>
 #include <QScreen>
 
@@ -20,9 +20,7 @@ int main(int argc, char* argv[])
     const QString runDirectory = runDirectoryFromArguments(argc, argv);
     prepareGraphics(runDirectory);
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("folio"));
-    // Publications name the Song face by its Windows name.
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+    prepareApplication();
 
     const QString programFolder = QCoreApplication::applicationDirPath();
 

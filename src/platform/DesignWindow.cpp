@@ -1,5 +1,6 @@
 #include "DesignWindow.h"
 
+#include "NestedLoop.h"
 #include "PictureButton.h"
 
 #include <QCloseEvent>
@@ -34,7 +35,8 @@ void DesignWindow::destroyWindow()
     m_destroying = true;
     Q_EMIT aboutToBeDestroyed();
     hide();
-    deleteLater();
+    // A handler of this window may be waiting below a modal message; it must come back to a live window.
+    NestedLoop::deleteWhenSafe(this);
 }
 
 bool DesignWindow::event(QEvent* event)

@@ -15,7 +15,8 @@ public:
     const QPixmap& backgroundPicture() const { return m_background; }
     // Places the window (frame at left, top) with the given client size.
     void moveWindow(int left, int top, int width, int height);
-    // Hides now and deletes when control returns to the event loop, so a handler of this window may call it.
+    // Hides now and deletes when control returns to the event loop, and never below a modal message, so a
+    // handler of this window may call it and one waiting for a message comes back to a live window.
     void destroyWindow();
     bool firstActivationDone() const { return m_activated; }
     bool isBeingDestroyed() const { return m_destroying; }

@@ -1,8 +1,10 @@
 #include "Sliders.h"
 
 #include "AppState.h"
+#include "DesignWindow.h"
 #include "MessageService.h"
 #include "MusicPlayer.h"
+#include "NestedLoop.h"
 #include "PictureButton.h"
 #include "Platform.h"
 #include "TextNumber.h"
@@ -33,10 +35,14 @@ void moveKnob(PictureButton* knob, int left)
     knob->move(left, knob->y());
 }
 
-void processPendingEvents()
+// Runs pending events; false when the page was left meanwhile (a window-manager close, a report).
+bool processPendingEvents(QWidget* knob)
 {
+    NestedLoop loop;
     // Not user input, so a drag step cannot run inside itself.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const auto* page = qobject_cast<const DesignWindow*>(knob->window());
+    return !page || !page->isBeingDestroyed();
 }
 
 } // namespace
@@ -93,8 +99,8 @@ void Sliders::progressDragStep(int x)
         moveKnob(knob, left - 1);
     else if (x > ProgressRightX && x > m_state.dragStartX && left < ProgressRightLimit)
         moveKnob(knob, left + 1);
-    processPendingEvents();
-    seekToKnob();
+    if (processPendingEvents(knob))
+        seekToKnob();
 }
 
 void Sliders::volumeDragStep(int x)
@@ -110,8 +116,8 @@ void Sliders::volumeDragStep(int x)
         moveKnob(knob, left - 1);
     else if (x > VolumeRightX && x > m_state.dragStartX && left - (maxLeft - 1) < -Tolerance)
         moveKnob(knob, left + 1);
-    processPendingEvents();
-    applyVolumeFromKnob();
+    if (processPendingEvents(knob))
+        applyVolumeFromKnob();
 }
 
 void Sliders::progressJump(int x)

@@ -1,5 +1,7 @@
 #include "WebViewEngine.h"
 
+#include "LocalFileGate.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -48,6 +50,11 @@ WebViewEngine::WebViewEngine(const BrowserModuleHost& host) : m_host(host)
     m_profile->setSpellCheckEnabled(false);
     QWebEngineSettings* settings = m_profile->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    // A movie may read its own folder and nothing else, and never reach out or open windows.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+    m_gate = new LocalFileGate(host.moduleDirectory, this);
+    m_profile->setUrlRequestInterceptor(m_gate);
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
 }
@@ -82,6 +89,7 @@ void WebViewEngine::navigate(QWidget* box, const QString& path)
     }
     if (!view)
         view = viewFor(box);
+    m_gate->allowFolderOf(path);
     view->setUrl(url);
     view->show();
 }

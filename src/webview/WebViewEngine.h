@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+class LocalFileGate;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -31,5 +32,6 @@ private:
 
     BrowserModuleHost m_host;
     QWebEngineProfile* m_profile = nullptr;
+    LocalFileGate* m_gate = nullptr;
     QList<QPointer<QWebEngineView>> m_views;
 };

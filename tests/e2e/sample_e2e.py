@@ -4,23 +4,55 @@ intro, main menu, sub-menu, content page with music, another column, the volume 
 sound server, return, exit and the outro, which ends the process with code 0. The whole reading runs under
 strace, which shows that no file is written."""
 import os
+import re
 import subprocess
 import sys
 
-from e2e_support import (centre, check, check_nothing_written, click, env, finish, run, shows, sink_inputs,
-                         sink_muted, sink_volume, snapshot, start, traced, wait_for, work)
-import e2e_support
+from e2e_support import Session, centre, read_settings, wait_for
 
 folio, sample = sys.argv[1], sys.argv[2]
 animated = len(sys.argv) > 3 and sys.argv[3] == "--animated"
+settings = read_settings(sample)
+session = Session("folio-e2e-")
+check, run, click = session.check, session.run, session.click
+
+
+def shows(background, x=10, y=590):
+    return session.shows(sample, background, x, y)
+
+
+def sink_inputs():
+    return [line for line in run("pactl", "list", "short", "sink-inputs").splitlines() if line.strip()]
+
+
+def sink_volume():
+    match = re.search(r"(\d+)%", run("pactl", "get-sink-volume", "@DEFAULT_SINK@"))
+    return int(match.group(1)) if match else -1
+
+
+def sink_muted():
+    return "yes" in run("pactl", "get-sink-mute", "@DEFAULT_SINK@")
+
+
+def snapshot(folder):
+    """Every file below folder with its size and modification time."""
+    files = {}
+    for base, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(base, name)
+            status = os.stat(path)
+            files[path] = (status.st_size, status.st_mtime_ns)
+    return files
+
+
 before = {folder: snapshot(folder) for folder in (sample, os.path.dirname(folio))}
-start(sample)
-settings = e2e_support.settings
-has_sound = e2e_support.has_sound
+has_sound = bool(session.env.get("PULSE_SERVER")) and subprocess.run(["pactl", "info"], capture_output=True,
+                                                                     env=session.env).returncode == 0
+
 
 def animation_shows():
     """True when the window's middle shows several colours: the animation's shape over its stage."""
-    shot = os.path.join(work, "screen.png")
+    shot = os.path.join(session.work, "screen.png")
     run("import", "-window", "root", "-crop", "800x600+50+50", shot)
     colours = run("convert", shot, "-scale", "40x30!", "-format", "%k", "info:").strip()
     return colours.isdigit() and int(colours) > 1
@@ -32,24 +64,14 @@ def animated_run():
     # A corner where the main menu has no button: the intro's timer may close it first on a slow machine.
     click((60, 600))
     check(wait_for(lambda: shows("主目录底图.bmp"), 30), "a click on the animation closes the intro")
-    click(centre("主目录", "主目录退出"))
+    click(centre(settings, "主目录", "主目录退出"))
     check(wait_for(animation_shows, 60), "the outro animation plays")
     click((450, 350))
-    try:
-        code = player.wait(timeout=30)
-    except subprocess.TimeoutExpired:
-        code = None
+    code = session.player_code(30)
     check(code == 0, "a click on the outro animation ends the program with code 0 (got %s)" % code)
-    check_nothing_written(trace)
 
 
-trace = os.path.join(work, "strace.log")
-player = subprocess.Popen(traced([folio, sample], trace), env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                          text=True)
-try:
-    if animated:
-        animated_run()
-        raise SystemExit
+def plain_run():
     check(wait_for(lambda: shows("片头图片.bmp")), "the intro picture shows")
     if has_sound:
         check(wait_for(lambda: len(sink_inputs()) == 1), "the intro music plays")
@@ -57,13 +79,13 @@ try:
     if has_sound:
         check(wait_for(lambda: len(sink_inputs()) == 0), "the intro music stopped")
 
-    click(centre("主目录", "主目录1"))
+    click(centre(settings, "主目录", "主目录1"))
     check(wait_for(lambda: shows("子目录底图.bmp")), "the first main entry opens its sub-menu")
-    click(centre("子目录", "子目录1"))
+    click(centre(settings, "子目录", "子目录1"))
     check(wait_for(lambda: shows("内容页底图.bmp")), "the first sub entry opens its page")
     if has_sound:
         check(wait_for(lambda: len(sink_inputs()) == 1), "the page music plays")
-    click(centre("内容页", "栏目2"))
+    click(centre(settings, "内容页", "栏目2"))
     if has_sound:
         check(wait_for(lambda: len(sink_inputs()) == 1), "the second column's music plays")
         track = settings.find("内容页").find("音量底图")
@@ -71,25 +93,27 @@ try:
         run("xdotool", "mousemove", str(50 + left + 40), str(50 + top + 10), "click", "1")
         # A jump at x = 40 puts the knob 40 - 10 + 416 = 446: (446 - 416) * 963.75 of 65535, 44 %.
         check(wait_for(lambda: sink_volume() == 44), "a volume jump sets the system volume (%d %%)" % sink_volume())
-        click(centre("内容页", "静音按钮"))
+        click(centre(settings, "内容页", "静音按钮"))
         check(wait_for(sink_muted), "mute mutes the system")
-    click(centre("子目录", "子目录返回"))
+    click(centre(settings, "子目录", "子目录返回"))
     check(wait_for(lambda: shows("子目录底图.bmp")), "return leads back to the sub-menu")
     if has_sound:
         check(wait_for(lambda: not sink_muted()), "return switched mute off")
         check(wait_for(lambda: len(sink_inputs()) == 0), "return stopped the music")
 
-    click(centre("子目录", "子目录退出"))
+    click(centre(settings, "子目录", "子目录退出"))
     check(wait_for(lambda: shows("片尾图片.bmp")), "exit shows the outro")
-    try:
-        code = player.wait(timeout=15)
-    except subprocess.TimeoutExpired:
-        code = None
+    code = session.player_code(15)
     check(code == 0, "the outro ends the program with code 0 (got %s)" % code)
     for folder, files in before.items():
         check(snapshot(folder) == files, "nothing was written in " + folder)
-    check_nothing_written(trace)
-except SystemExit:
-    pass
+
+
+trace = os.path.join(session.work, "strace.log")
+session.start(folio, sample, trace)
+try:
+    animated_run() if animated else plain_run()
+    session.check_nothing_written(trace)
 finally:
-    finish(player)
+    result = session.finish()
+sys.exit(result)

@@ -1,7 +1,11 @@
 #include "TestPlatform.h"
 
+#include "NestedLoop.h"
+
 #include <QApplication>
+#include <QEventLoop>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QWidget>
 
 QStringList RecordingMessages::codes() const
@@ -14,6 +18,48 @@ QStringList RecordingMessages::codes() const
             found.append(match.captured(1));
     }
     return found;
+}
+
+void RecordingMessages::showMessage(const QString& text, int style, const QString& title)
+{
+    messages.append({text, style, title});
+    m_log.add(u"message " + text);
+    if (m_openMilliseconds > 0 || m_whileOpen)
+        runModalLoop();
+}
+
+void RecordingMessages::runModalLoop()
+{
+    NestedLoop nested;
+    ++open;
+    // As the real box: the dragged knob loses the mouse.
+    if (QWidget* holder = QWidget::mouseGrabber())
+        holder->releaseMouse();
+    QEventLoop loop;
+    if (std::function<void()> action = std::exchange(m_whileOpen, {})) {
+        QMetaObject::invokeMethod(
+            &loop,
+            [this, &loop, action] {
+                action();
+                if (m_openMilliseconds == 0)
+                    loop.quit();
+            },
+            Qt::QueuedConnection);
+    }
+    QTimer closer;
+    QTimer watcher;
+    if (m_openMilliseconds > 0) {
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        closer.start(m_openMilliseconds);
+        QObject::connect(&watcher, &QTimer::timeout, &loop, [this, &loop] {
+            if (m_closeWhen && m_closeWhen())
+                loop.quit();
+        });
+        watcher.start(1);
+    }
+    loop.exec();
+    --open;
 }
 
 TestPlatform::TestPlatform(const QString& runDirectory)

@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <functional>
+
 // One ordered record of every platform call the doubles below see, so tests can assert the order of
 // messages, shell calls and media calls together.
 struct CallLog {
@@ -39,20 +41,33 @@ struct RecordedMessage {
     QString title;
 };
 
+// Records every message. By default a message returns at once; like the real modal box, it can instead
+// run the event loop while it is open, so timers, progress reports and clicks run during it.
 class RecordingMessages : public MessageService {
 public:
     explicit RecordingMessages(CallLog& log) : m_log(log) {}
-    void showMessage(const QString& text, int style, const QString& title) override
-    {
-        messages.append({text, style, title});
-        m_log.add(u"message " + text);
-    }
+    void showMessage(const QString& text, int style, const QString& title) override;
     // The codes of the error reports, in order.
     QStringList codes() const;
+    // Each message stays open this long, or until closeWhen holds; 0 returns at once.
+    void stayOpen(int milliseconds, std::function<bool()> closeWhen = {})
+    {
+        m_openMilliseconds = milliseconds;
+        m_closeWhen = std::move(closeWhen);
+    }
+    // Runs once, inside the event loop of the next message, right after it opens.
+    void whileNextOpen(std::function<void()> action) { m_whileOpen = std::move(action); }
+
     QList<RecordedMessage> messages;
+    int open = 0; // messages open now
 
 private:
+    void runModalLoop();
+
     CallLog& m_log;
+    int m_openMilliseconds = 0;
+    std::function<bool()> m_closeWhen;
+    std::function<void()> m_whileOpen;
 };
 
 class RecordingShell : public ShellService {

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -227,6 +228,65 @@ private Q_SLOTS:
         BoxWindow w(m_engine.get());
         w.box->navigate(movie);
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-loaded 200x150")), consoleText(), Timeout);
+    }
+
+    // What an animation can reach: its own folder and the module's, nothing else on disk or outside.
+    void animationReachesOnlyItsOwnFolder_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("a file beside the movie") << u"{swf}/data.txt"_qs << true;
+        QTest::newRow("the player's own assets") << u"{module}/player.html"_qs << true;
+        QTest::newRow("the publication outside swf") << u"{pub}/secret.txt"_qs << false;
+        QTest::newRow("up and out with ..") << u"{swf}/../secret.txt"_qs << false;
+        QTest::newRow("a link in swf leading out") << u"{swf}/link.txt"_qs << false;
+        QTest::newRow("a system file") << u"/etc/hostname"_qs << false;
+        QTest::newRow("a web address") << u"http://127.0.0.1:{port}/leak"_qs << false;
+        QTest::newRow("a new window") << u"window:{pub}/secret.txt"_qs << false;
+    }
+
+    void animationReachesOnlyItsOwnFolder()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, readable);
+        QTemporaryDir publication;
+        QVERIFY(QDir(publication.path()).mkdir(u"swf"_qs));
+        const QString swf = publication.filePath(u"swf"_qs);
+        auto write = [](const QString& path, const QByteArray& bytes) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        write(swf + u"/data.txt"_qs, "movie data");
+        write(publication.filePath(u"secret.txt"_qs), "the reader's secret");
+        QVERIFY(QFile::link(publication.filePath(u"secret.txt"_qs), swf + u"/link.txt"_qs));
+        QTcpServer outside;
+        QVERIFY(outside.listen(QHostAddress::LocalHost));
+
+        target.replace(u"{swf}"_qs, swf)
+            .replace(u"{pub}"_qs, publication.path())
+            .replace(u"{module}"_qs, m_engine->moduleDirectory())
+            .replace(u"{port}"_qs, QString::number(outside.serverPort()));
+        QString probe;
+        if (target.startsWith(u"window:")) {
+            probe = u"var w = window.open('file://%1');"
+                    "console.log('folio:probe ' + (w ? 'read' : 'blocked'));"_qs.arg(target.mid(7));
+        } else {
+            const QString url = target.startsWith(u"http") ? target : u"file://"_qs + target;
+            probe =
+                u"var x = new XMLHttpRequest();"
+                "x.onload = function () { console.log('folio:probe ' + (x.responseText ? 'read' : 'blocked')); };"
+                "x.onerror = function () { console.log('folio:probe blocked'); };"
+                "try { x.open('GET', '%1'); x.send(); } catch (e) { console.log('folio:probe blocked'); }"_qs.arg(url);
+        }
+        write(swf + u"/probe.html"_qs, (u"<html><body><script>"_qs + probe + u"</script></body></html>"_qs).toUtf8());
+
+        BoxWindow w(m_engine.get());
+        w.box->navigate(swf + u"/probe.html"_qs);
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:probe")), consoleText(), Timeout);
+        QVERIFY2(consoleHas(readable ? u"folio:probe read"_qs : u"folio:probe blocked"_qs), consoleText());
+        QTest::qWait(200);
+        QVERIFY2(!outside.hasPendingConnections(), "a request went out");
     }
 
     // Off the record: a session leaves no profile, cache or cookie files behind.

@@ -8,6 +8,7 @@
 #include "MusicPlayer.h"
 #include "OutroWindow.h"
 #include "PageText.h"
+#include "PageTextBox.h"
 #include "PictureButton.h"
 #include "Platform.h"
 #include "ScreenContext.h"
@@ -21,7 +22,6 @@
 
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -53,9 +53,7 @@ QColor colourFromValue(int value)
 ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     : DesignWindow(QStringLiteral("ContentWindow"), owner), m_context(context)
 {
-    m_textBox = new QPlainTextEdit(this);
-    m_textBox->setObjectName(QStringLiteral("文本框"));
-    m_textBox->setAccessibleName(QStringLiteral("文本框"));
+    m_textBox = new PageTextBox(QStringLiteral("文本框"), this);
     m_textBox->setGeometry(53, 80, 632, 435);
     m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_textBox->setFont(QFont(QStringLiteral("宋体"), 9));
@@ -174,17 +172,27 @@ void ContentWindow::onFirstActivation()
         }
     }
 
-    placeControls();
+    // A page left while one of its messages was open must not start its music.
+    if (isBeingDestroyed() || !placeControls())
+        return;
     startColumnMusic(QStringLiteral("1"));
 }
 
-void ContentWindow::placeControls()
+bool ContentWindow::placeControls()
 {
     AppState& state = m_context.state;
     Platform& platform = m_context.platform;
-    auto place = [&](QWidget* control, const QString& path, QChar letter, int firstCode) {
-        return placeFromElement(state, platform, control, path, codeRun(letter, firstCode));
+    // Every message runs the event loop: once the page is left, no further query is made or reported.
+    auto placeWith = [&](QWidget* control, const QString& path, const std::array<QString, 4>& codes) {
+        return isBeingDestroyed() ? PlacedValues{} : placeFromElement(state, platform, control, path, codes);
     };
+    auto place = [&](QWidget* control, const QString& path, QChar letter, int firstCode) {
+        return placeWith(control, path, codeRun(letter, firstCode));
+    };
+    auto readText = [&](const QString& path, QString& target, const QString& code) {
+        return !isBeingDestroyed() && readNodeText(m_context, path, target, code);
+    };
+
     for (int n = 1; n <= ColumnCount; ++n)
         place(m_columns[n - 1], Page + u"栏目" + QString::number(n), u'E', 42 + 4 * (n - 1));
     place(m_controls.playButton, Page + u"播放按钮", u'E', 58);
@@ -201,22 +209,21 @@ void ContentWindow::placeControls()
         state.volumeTrackWidth = *volumeTrack.width;
 
     QString runUse;
-    if (readNodeText(m_context, Page + u"运行使用", runUse, QStringLiteral("E078"))) {
+    if (readText(Page + u"运行使用", runUse, QStringLiteral("E078"))) {
         if (runUse == u"0")
             m_runButton->hide();
         else if (runUse == u"1")
             m_runButton->show();
     }
-    readNodeText(m_context, Page + u"运行扩展名", state.runExtension, QStringLiteral("E079"));
+    readText(Page + u"运行扩展名", state.runExtension, QStringLiteral("E079"));
     place(m_runButton, Page + u"运行按钮", u'E', 80);
     place(m_textBox, Page + u"文本框", u'E', 85);
     QString progress;
-    readNodeText(m_context, Page + u"播放进度", progress, QStringLiteral("E089"));
+    readText(Page + u"播放进度", progress, QStringLiteral("E089"));
 
     std::array<QString, 4> trackCodes = codeRun(u'E', 90);
     trackCodes[0] = QStringLiteral("E0901");
-    const PlacedValues progressTrack =
-        placeFromElement(state, platform, m_controls.progressTrack, Page + u"播放进度底图", trackCodes);
+    const PlacedValues progressTrack = placeWith(m_controls.progressTrack, Page + u"播放进度底图", trackCodes);
     if (progressTrack.left)
         state.progressTrackLeft = *progressTrack.left;
     if (progressTrack.width)
@@ -227,6 +234,7 @@ void ContentWindow::placeControls()
 
     place(m_returnButton, SubMenu + u"子目录返回", u'E', 42);
     place(m_exitButton, SubMenu + u"子目录退出", u'E', 42);
+    return !isBeingDestroyed();
 }
 
 QString ContentWindow::pageFile(const QString& folder, const QString& column, const QString& extension) const
@@ -240,7 +248,7 @@ void ContentWindow::showColumnText(const QString& column)
 {
     m_context.state.currentColumnNo = column;
     const QString path = pageFile(QStringLiteral("cug"), column, QStringLiteral("cug"));
-    m_textBox->setPlainText(readPageText(path, m_context.platform.settings.pageTextPassword));
+    m_textBox->setPageText(readPageText(path, m_context.platform.settings.pageTextPassword));
 }
 
 void ContentWindow::startColumnMusic(const QString& column)

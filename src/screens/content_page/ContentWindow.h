@@ -7,9 +7,9 @@
 
 class FeedbackLabel;
 class MusicPlayer;
+class PageTextBox;
 class PictureButton;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class Sliders;
 struct ScreenContext;
@@ -46,11 +46,12 @@ private:
     void runColumnFile();
     void returnToSubMenu();
     void leave();
-    void placeControls();
+    // False when the page was left while one of its messages was open.
+    bool placeControls();
     QString pageFile(const QString& folder, const QString& column, const QString& extension) const;
 
     ScreenContext& m_context;
-    QPlainTextEdit* m_textBox;
+    PageTextBox* m_textBox;
     std::array<PictureButton*, ColumnCount> m_columns{};
     PictureButton* m_runButton;
     PictureButton* m_returnButton;

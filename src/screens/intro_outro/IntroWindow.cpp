@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -42,10 +43,13 @@ IntroWindow::IntroWindow(ScreenContext& context, QWidget* owner)
 
 void IntroWindow::showModal(ScreenContext& context, QWidget* owner)
 {
-    auto* intro = new IntroWindow(context, owner);
-    intro->setUp();
+    QPointer<IntroWindow> intro = new IntroWindow(context, owner);
     QEventLoop loop;
+    // Before the set-up: its close timer starts there and can end the intro while a later message is open.
     connect(intro, &DesignWindow::aboutToBeDestroyed, &loop, &QEventLoop::quit);
+    intro->setUp();
+    if (!intro || intro->isBeingDestroyed())
+        return;
     intro->setWindowModality(Qt::ApplicationModal);
     intro->show();
     loop.exec();

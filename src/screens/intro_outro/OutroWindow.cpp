@@ -4,6 +4,7 @@
 #include "BrowserBox.h"
 #include "HyperlinkBox.h"
 #include "MediaService.h"
+#include "NestedLoop.h"
 #include "Platform.h"
 #include "ProcessControl.h"
 #include "ScreenContext.h"
@@ -11,6 +12,7 @@
 #include "ShellService.h"
 #include "Skin.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -40,11 +42,14 @@ OutroWindow::OutroWindow(ScreenContext& context)
 
 void OutroWindow::load(ScreenContext& context)
 {
-    auto* outro = new OutroWindow(context);
+    QPointer<OutroWindow> outro = new OutroWindow(context);
     outro->openPopupLink();
     outro->setUp();
+    // The close timer starts during the set-up and may have ended the process while a message was open.
+    if (!outro || outro->isBeingDestroyed())
+        return;
     if (context.platform.process->hasEnded()) {
-        outro->deleteLater();
+        NestedLoop::deleteWhenSafe(outro);
         return;
     }
     outro->show();

@@ -59,12 +59,17 @@ void SubMenuWindow::onFirstActivation()
 {
     AppState& state = m_context.state;
     Platform& platform = m_context.platform;
+    // Every message runs the event loop: a sub-menu left meanwhile stops its step there.
     for (int n = 1; n <= EntryCount; ++n) {
         placeFromElement(state, platform, m_entries[n - 1], SubMenu + u"子目录" + QString::number(n),
                          codeRun(u'A', 19 + 4 * (n - 1)));
+        if (isBeingDestroyed())
+            return;
     }
     placeFromElement(state, platform, m_returnButton, SubMenu + u"子目录返回", codeRun(u'E', 42));
     placeFromElement(state, platform, m_exitButton, SubMenu + u"子目录退出", codeRun(u'E', 42));
+    if (isBeingDestroyed())
+        return;
 
     QString countText;
     if (state.document.getAttribute(SubMenu + u"子目录数量", u"主目录" + state.currentMainNo, countText)) {
@@ -75,6 +80,8 @@ void SubMenuWindow::onFirstActivation()
         }
     } else {
         errorReport(platform, QStringLiteral("E045"));
+        if (isBeingDestroyed())
+            return;
     }
 
     readNodeText(m_context, ContentPage + u"运行扩展名", state.runExtension, QStringLiteral("E079"));
