@@ -2,6 +2,7 @@
 // bytes are also decoded as they are, since an archive rarely lets mutated text through its checks.
 
 #include "FuzzBytes.h"
+#include "OutcomeCounters.h"
 #include "ScratchInput.h"
 
 #include "PageText.h"
@@ -14,12 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QString password = PlayerSettings().pageTextPassword;
     const QByteArray bytes = inputBytes(data, size);
-    decodePageText(bytes);
+    noteOutcome(0, magnitude(std::uint64_t(decodePageText(bytes).size())));
 
     const ScratchInput input(bytes, QStringLiteral("01-01-1.cug"));
     PageFileStatus status = PageFileStatus::Missing;
     const QByteArray entry = readPageEntry(input.path(), password, status);
-    if (status == PageFileStatus::Ok)
-        decodePageText(entry);
+    noteOutcome(1, std::uint64_t(status));
+    if (status == PageFileStatus::Ok) {
+        noteOutcome(2, magnitude(std::uint64_t(entry.size())));
+        noteOutcome(3, magnitude(std::uint64_t(decodePageText(entry).size())));
+    }
     return 0;
 }

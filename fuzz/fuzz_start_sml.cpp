@@ -2,6 +2,7 @@
 // through the text-to-number conversion the screens apply.
 
 #include "FuzzBytes.h"
+#include "OutcomeCounters.h"
 #include "ScratchInput.h"
 
 #include "ProjectDocument.h"
@@ -73,12 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ProjectDocument document;
     if (!document.load(input.path()))
         return 0;
-    for (const Query& query : queries) {
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        const Query& query = queries.at(i);
         QString value;
         const bool found = query.attribute.isEmpty() ? document.getText(query.path, value)
                                                      : document.getAttribute(query.path, query.attribute, value);
-        if (found)
-            textToInt(value);
+        // Each query found, and the sign of its number, is worth keeping an input for.
+        const int number = found ? textToInt(value) : 0;
+        noteOutcome(std::uint32_t(i), found ? 2 + (number > 0) - (number < 0) : 0);
     }
     return 0;
 }

@@ -23,7 +23,7 @@ for target in "${targets[@]}"; do
     seeds=build-fuzz/fuzz-seeds/$target
     log=build-fuzz/fuzz-logs/$target.log
     mkdir -p "$corpus"
-    options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
+    options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 -keep_seed=1
              -artifact_prefix="build-fuzz/fuzz-artifacts/$target-")
     [ -f "build-fuzz/fuzz-seeds/$target.dict" ] && options+=(-dict="build-fuzz/fuzz-seeds/$target.dict")
     echo "fuzz: $target for $seconds s"
