@@ -91,17 +91,18 @@ def picture_seeds(sample, out, work):
     source = os.path.join(work, "small.png")
     run("convert", os.path.join(sample, "jpg", jpgs[0]), "-resize", "48x12!", source)
     variants = {
-        "bmp3-24.bmp": ["BMP3:"],
-        "bmp3-palette.bmp": ["-type", "Palette", "BMP3:"],
+        "bmp3-24.bmp": ["-type", "TrueColor", "-compress", "None", "BMP3:"],
+        "bmp3-palette.bmp": ["-type", "Palette", "-compress", "None", "BMP3:"],
         "bmp3-rle8.bmp": ["-type", "Palette", "-compress", "RLE", "BMP3:"],
+        "bmp3-mono.bmp": ["-monochrome", "BMP3:"],
         "bmp2.bmp": ["-type", "Palette", "BMP2:"],
-        "bmp-rgb565.bmp": ["-define", "bmp:subtype=RGB565", "BMP:"],
-        "bmp-alpha.bmp": ["-alpha", "set", "BMP:"],
+        "bmp-rgb565.bmp": ["-type", "TrueColor", "-define", "bmp:subtype=RGB565", "BMP:"],
+        "bmp-alpha.bmp": ["-alpha", "set", "-type", "TrueColorAlpha", "BMP:"],
         "grey.jpg": ["-colorspace", "Gray", "JPEG:"],
         "progressive.jpg": ["-interlace", "Plane", "JPEG:"],
         "cmyk.jpg": ["-colorspace", "CMYK", "JPEG:"],
-        "palette.png": ["-type", "Palette", "PNG:"],
-        "rgba.png": ["-alpha", "set", "PNG:"],
+        "palette.png": ["-type", "Palette", "PNG8:"],
+        "rgba.png": ["-alpha", "set", "-type", "TrueColorAlpha", "PNG32:"],
         "picture.gif": ["GIF:"],
     }
     for name, options in variants.items():
