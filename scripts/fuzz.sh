@@ -27,7 +27,10 @@ for target in "${targets[@]}"; do
              -artifact_prefix="build-fuzz/fuzz-artifacts/$target-")
     [ -f "build-fuzz/fuzz-seeds/$target.dict" ] && options+=(-dict="build-fuzz/fuzz-seeds/$target.dict")
     echo "fuzz: $target for $seconds s"
-    if build-fuzz/bin/fuzz_"$target" "${options[@]}" "$corpus" "$seeds" >"$log" 2>&1; then
+    # Inputs that once failed or cost far too much are replayed on every run.
+    inputs=("$corpus" "$seeds")
+    [ -d "fuzz/regressions/$target" ] && inputs+=("fuzz/regressions/$target")
+    if build-fuzz/bin/fuzz_"$target" "${options[@]}" "${inputs[@]}" >"$log" 2>&1; then
         status=ok
     else
         status=FAILED
