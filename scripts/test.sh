@@ -1,6 +1,7 @@
 #!/bin/bash
 # Sets up a fresh machine, builds, and runs every test: once as built, once with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Audio tests get a private PulseAudio server, end-to-end tests an Xvfb display.
+# UndefinedBehaviorSanitizer; then a minute of fuzzing per parser. Audio tests get a private PulseAudio server,
+# end-to-end tests an Xvfb display.
 set -eu
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,3 +14,6 @@ bash scripts/build.sh build-sanitize -DFOLIO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debu
 # Qt and fontconfig keep caches until exit; leaks are not what this run looks for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 scripts/with-pulse.sh ctest --test-dir build-sanitize --output-on-failure -LE webview
+
+# Bounded fuzzing of each parser of publication bytes; a crash fails the run.
+bash scripts/fuzz.sh 60
