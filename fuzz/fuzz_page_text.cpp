@@ -3,7 +3,6 @@
 
 #include "FuzzBytes.h"
 #include "OutcomeCounters.h"
-#include "ScratchInput.h"
 
 #include "PageText.h"
 #include "PlayerSettings.h"
@@ -17,9 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = inputBytes(data, size);
     noteOutcome(0, magnitude(std::uint64_t(decodePageText(bytes).size())));
 
-    const ScratchInput input(bytes, QStringLiteral("01-01-1.cug"));
     PageFileStatus status = PageFileStatus::Missing;
-    const QByteArray entry = readPageEntry(input.path(), password, status);
+    const QByteArray entry = readPageEntryFromBytes(bytes, password, status);
     noteOutcome(1, std::uint64_t(status));
     if (status == PageFileStatus::Ok) {
         noteOutcome(2, magnitude(std::uint64_t(entry.size())));

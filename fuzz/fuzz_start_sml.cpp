@@ -3,7 +3,6 @@
 
 #include "FuzzBytes.h"
 #include "OutcomeCounters.h"
-#include "ScratchInput.h"
 
 #include "ProjectDocument.h"
 #include "TextNumber.h"
@@ -70,9 +69,8 @@ QList<Query> playerQueries()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const QList<Query> queries = playerQueries();
-    const ScratchInput input(inputBytes(data, size), QStringLiteral("start.sml"));
     ProjectDocument document;
-    if (!document.load(input.path()))
+    if (!document.loadBytes(inputBytes(data, size)))
         return 0;
     for (qsizetype i = 0; i < queries.size(); ++i) {
         const Query& query = queries.at(i);

@@ -11,7 +11,7 @@ packages=(
     lame mpg123 p7zip-full zip libarchive-tools strace
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev
     qt6-webengine-dev nodejs
-    clang libclang-rt-14-dev zip libarchive-tools
+    clang libclang-rt-14-dev
 )
 # Some machines carry a Node.js build that brings its own npm and conflicts with the Debian package.
 command -v npm >/dev/null 2>&1 || packages+=(npm)
