@@ -1,7 +1,5 @@
 #include "DesignWindow.h"
 
-#include "PictureButton.h"
-
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,10 +13,15 @@ DesignWindow::DesignWindow(const QString& name, QWidget* owner) : QWidget(owner,
     moveWindow(50, 50, 800, 600);
 }
 
-void DesignWindow::setBackgroundPicture(const QByteArray& bytes)
+void DesignWindow::setBackgroundPicture(const QString& path)
 {
-    m_background = pictureFromBytes(bytes);
+    m_background.load(path, drawSize());
     update();
+}
+
+QSize DesignWindow::drawSize() const
+{
+    return drawSizeOf(size(), devicePixelRatioF());
 }
 
 void DesignWindow::moveWindow(int left, int top, int width, int height)
@@ -63,10 +66,16 @@ void DesignWindow::activateOnce()
 
 void DesignWindow::paintEvent(QPaintEvent*)
 {
-    if (m_background.isNull())
+    if (backgroundPicture().isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), m_background);
+    painter.drawPixmap(rect(), backgroundPicture());
+}
+
+void DesignWindow::resizeEvent(QResizeEvent* event)
+{
+    m_background.fit(drawSize());
+    QWidget::resizeEvent(event);
 }
 
 void DesignWindow::mousePressEvent(QMouseEvent* event)
