@@ -4,10 +4,12 @@
 #include "DesignWindow.h"
 #include "PictureButton.h"
 #include "PictureDecoder.h"
+#include "ThreadReads.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -141,18 +143,6 @@ QList<QColor> drawnQuadrants(PictureButton& button)
             drawn.pixelColor(3 * w / 4, 3 * h / 4)};
 }
 
-// Bytes this thread has read from files and pipes so far.
-qint64 bytesReadByThisThread()
-{
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    // The read of this file itself is counted after the figure is taken.
-    const QByteArray text = io.readAll();
-    const qsizetype at = text.indexOf("rchar: ");
-    return at < 0 ? -1 : text.mid(at + 7, text.indexOf('\n', at) - at - 7).toLongLong();
-}
-
 const Quadrants Colours{QStringLiteral("red"), QStringLiteral("lime"), QStringLiteral("blue"),
                         QStringLiteral("yellow")};
 
@@ -175,9 +165,8 @@ private Q_SLOTS:
 
     void badPictures_data();
     void badPictures();
-    void fileSizeLimit_data();
-    void fileSizeLimit();
-    void absurdHeaderIsNotReadFurther();
+    void hostilePictures_data();
+    void hostilePictures();
     void decodingBytesAsTheButtonsDo_data();
     void decodingBytesAsTheButtonsDo();
 
@@ -327,9 +316,9 @@ void TestPictures::placedLargerDecodesAgainFromTheFile()
     button->setGeometry(10, 10, 300, 20);
     QCOMPARE(button->normalPicture().size(), QSize(300, 40));
     // Placed smaller: nothing is decoded again.
-    const qint64 before = bytesReadByThisThread();
+    const ThreadReads before = ThreadReads::now();
     button->resize(50, 10);
-    QVERIFY(bytesReadByThisThread() - before < 1024);
+    QVERIFY(ThreadReads::now().since(before).bytes < 1024);
     QCOMPARE(button->normalPicture().size(), QSize(300, 40));
 
     // Nothing of the file is kept aside: once it is gone the picture held stays as it is.
@@ -421,48 +410,31 @@ void TestPictures::badPictures()
     QVERIFY(button.grab().toImage().pixelColor(50, 20) != QColor(Qt::red));
 }
 
-void TestPictures::fileSizeLimit_data()
+void TestPictures::hostilePictures_data()
 {
-    QTest::addColumn<qint64>("size");
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("at the limit") << MaxPictureFileBytes << true;
-    QTest::newRow("one byte past it") << MaxPictureFileBytes + 1 << false;
-}
-
-void TestPictures::fileSizeLimit()
-{
-    QFETCH(qint64, size);
-    QFETCH(bool, shown);
-    // A 4K 32-bit BMP, the largest picture a real skin holds, padded after its pixels to the size.
-    const QString path = file(QStringLiteral("4k.bmp"));
-    QVERIFY(makeQuadrants(
-        Colours, QSize(1920, 1080),
-        {QStringLiteral("-alpha"), QStringLiteral("on"), QStringLiteral("-define"), QStringLiteral("bmp3:alpha=true")},
-        QStringLiteral("BMP3:") + path, path));
-    QFile bmp(path);
-    QVERIFY(bmp.size() <= size);
-    QVERIFY(bmp.resize(size));
-
-    PictureButton button(QStringLiteral("按钮"), nullptr);
-    button.resize(800, 600);
-    const qint64 before = bytesReadByThisThread();
-    button.setNormalPicture(path);
-    const qint64 read = bytesReadByThisThread() - before;
-    QCOMPARE(!button.normalPicture().isNull(), shown);
-    if (shown) {
-        QVERIFY(near(drawnQuadrants(button)[1], Qt::green, 0));
-        // The pixels, not the padding after them.
-        QVERIFY2(read < 3840 * 2160 * 4 + 64 * 1024, qPrintable(QString::number(read)));
-    } else {
-        QVERIFY2(read < 4096, qPrintable(QString::number(read)));
-    }
-}
-
-void TestPictures::absurdHeaderIsNotReadFurther()
-{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("held"); // empty: no picture
+    QTest::addColumn<qint64>("mostRead");
+    // A 4K 32-bit BMP, the largest picture a real skin holds, padded after its pixels to the limit: shown, and
+    // its pixels read, not the padding after them.
+    QTest::newRow("a file at the size limit") << u"at limit"_qs << QSize(800, 600) << qint64(3840 * 2160 * 4 + 65536);
+    QTest::newRow("a file one byte past the limit") << u"past limit"_qs << QSize() << qint64(4096);
     // 30 MiB of pixels behind a header that claims 60000 x 60000: the header alone decides.
-    const QString path = file(QStringLiteral("absurd.bmp"));
-    {
+    QTest::newRow("60000 x 60000 in the header of 30 MiB") << u"absurd"_qs << QSize() << qint64(65536);
+    // Held at the button's size (a 5600 x 5600 picture is 120 MiB decoded), read once.
+    QTest::newRow("a 5600 x 5600 JPEG on a button")
+        << u"huge"_qs << QSize(800, 600) << QFileInfo(m_huge).size() + 65536;
+}
+
+void TestPictures::hostilePictures()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, held);
+    QFETCH(qint64, mostRead);
+    QString path = file(kind + u".bmp");
+    if (kind == u"huge") {
+        path = m_huge;
+    } else if (kind == u"absurd") {
         QImage image(4, 4, QImage::Format_RGB888);
         image.fill(Qt::red);
         QVERIFY(image.save(path, "BMP"));
@@ -474,14 +446,26 @@ void TestPictures::absurdHeaderIsNotReadFurther()
         bmp.seek(0);
         bmp.write(header);
         QVERIFY(bmp.resize(30 * 1024 * 1024));
+    } else {
+        QVERIFY(makeQuadrants(Colours, QSize(1920, 1080), u"-alpha on -define bmp3:alpha=true"_qs.split(u' '),
+                              u"BMP3:" + path, path));
+        QFile bmp(path);
+        QVERIFY(bmp.size() <= MaxPictureFileBytes);
+        QVERIFY(bmp.resize(kind == u"at limit" ? MaxPictureFileBytes : MaxPictureFileBytes + 1));
     }
+
     PictureButton button(QStringLiteral("按钮"), nullptr);
     button.resize(800, 600);
-    const qint64 before = bytesReadByThisThread();
+    const ThreadReads before = ThreadReads::now();
     button.setNormalPicture(path);
-    const qint64 read = bytesReadByThisThread() - before;
-    QVERIFY(button.normalPicture().isNull());
-    QVERIFY2(read < 64 * 1024, qPrintable(QString::number(read)));
+    const qint64 read = ThreadReads::now().since(before).bytes;
+    QVERIFY2(read < mostRead, qPrintable(QString::number(read)));
+    if (held.isEmpty()) {
+        QVERIFY(button.normalPicture().isNull());
+        return;
+    }
+    QCOMPARE(button.normalPicture().size(), held);
+    QVERIFY(near(drawnQuadrants(button)[1], Qt::green, 24));
 }
 
 void TestPictures::decodingBytesAsTheButtonsDo_data()
