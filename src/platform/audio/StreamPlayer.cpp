@@ -206,7 +206,9 @@ StreamPlayer::Progress StreamPlayer::progress()
         const std::int64_t latencyFrames = negative ? 0 : std::int64_t(latency * pa_usec_t(m_rate) / PA_USEC_PER_SEC);
         m_heardFrame = std::max(m_heardFrame, m_writtenFrame - latencyFrames);
     }
-    progress.playedFrames = std::clamp(m_heardFrame, std::int64_t(0), m_lengthFrames);
+    progress.playedFrames = std::max<std::int64_t>(m_heardFrame, 0);
+    if (m_lengthFrames > 0)
+        progress.playedFrames = std::min(progress.playedFrames, m_lengthFrames);
     return progress;
 }
 

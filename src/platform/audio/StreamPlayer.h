@@ -37,7 +37,7 @@ public:
     };
     struct Progress {
         State state = State::Stopped;
-        std::int64_t playedFrames = 0; // what was heard, latency subtracted
+        std::int64_t playedFrames = 0; // what was heard, latency subtracted; no more than a known length
         std::int64_t lengthFrames = 0; // 0 until the scan has given it
     };
 
