@@ -1,11 +1,15 @@
 // Figures for the media and volume services against the server named by PULSE_SERVER:
 //   scripts/with-pulse.sh build/bin/bench_audio
-// CPU of playing a 30 s MP3 to its end against `mpg123 -o pulse`, the cost of one seek step of a drag, and of
-// one volume drag step (open, set, close).
+// CPU of playing a 30 s MP3 to its end against `mpg123 -o pulse`, the cost of one seek step of a drag, of
+// one volume drag step (open, set, close), and for an hour of VBR without a seek table (made here) the cost of
+// the length scan and of a page's start: time on the UI thread, to the first sound and to the known length.
 
 #include "AudioFixtures.h"
 #include "FeedbackLabel.h"
+#include "Mp3Decoder.h"
+#include "PulseConnection.h"
 #include "PulseServices.h"
+#include "StreamPlayer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <vector>
 
 using namespace audiotest;
@@ -79,6 +84,70 @@ double mpg123Cpu(const QString& path)
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return cpuSeconds(RUSAGE_CHILDREN) - before;
+}
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Scan and start figures for one file.
+void startFigures(PulseConnection& connection, const QString& path, const char* name)
+{
+    std::vector<double> scanWall;
+    std::vector<double> scanCpu;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
+        Mp3Decoder decoder;
+        if (!decoder.open(path) || !decoder.scan()) {
+            std::fprintf(stderr, "%s: no MP3\n", name);
+            return;
+        }
+        scanCpu.push_back(threadCpuMs() - cpu);
+        scanWall.push_back(msSince(start));
+    }
+    std::vector<double> onUiThread;
+    std::vector<double> firstSound;
+    std::vector<double> lengthKnown;
+    StreamPlayer player(connection, "bench");
+    for (int i = 0; i < 10; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!player.start(path, 0, false)) {
+            std::fprintf(stderr, "%s: start failed\n", name);
+            return;
+        }
+        onUiThread.push_back(msSince(start));
+        double sound = -1;
+        double length = -1;
+        while ((sound < 0 || length < 0) && msSince(start) < 5000) {
+            const StreamPlayer::Progress progress = player.progress();
+            if (sound < 0 && progress.playedFrames > 0)
+                sound = msSince(start);
+            if (length < 0 && progress.lengthFrames > 0)
+                length = msSince(start);
+            QThread::usleep(200);
+        }
+        firstSound.push_back(sound);
+        lengthKnown.push_back(length);
+        player.stop();
+    }
+    const Figures wall = figures(scanWall);
+    const Figures cpu = figures(scanCpu);
+    const Figures ui = figures(onUiThread);
+    const Figures sound = figures(firstSound);
+    const Figures known = figures(lengthKnown);
+    std::printf("%s: length scan median %.1f ms (CPU %.1f ms), off the UI thread\n", name, wall.median, cpu.median);
+    std::printf("%s: page start on the UI thread median %.2f ms, max %.2f ms; first sound median %.1f ms, max %.1f ms "
+                "(goal <= 16 ms); length known median %.1f ms\n",
+                name, ui.median, ui.max, sound.median, sound.max, known.median);
 }
 
 } // namespace
@@ -147,5 +216,20 @@ int main(int argc, char** argv)
     std::printf("volume drag step (open + set + close): median %.3f ms, p90 %.3f ms, max %.3f ms "
                 "(goal median <= 0.5 ms)\n",
                 volume.median, volume.p90, volume.max);
+
+    // 4. An hour of VBR without a seek table: ten seconds from lame, repeated; and the 30 s file.
+    const QString ten = makeMp3(QDir(dir.path()), QStringLiteral("ten.mp3"), 10.0, 44100, 2,
+                                {QStringLiteral("-V"), QStringLiteral("2"), QStringLiteral("-t")});
+    QFile tenFile(ten);
+    QFile hourFile(dir.filePath(QStringLiteral("hour.mp3")));
+    if (ten.isEmpty() || !tenFile.open(QIODevice::ReadOnly) || !hourFile.open(QIODevice::WriteOnly) ||
+        hourFile.write(tenFile.readAll().repeated(360)) <= 0) {
+        std::fprintf(stderr, "could not make the hour\n");
+        return 1;
+    }
+    hourFile.close();
+    std::printf("60-minute VBR without seek table: %lld bytes\n", static_cast<long long>(hourFile.size()));
+    startFigures(*services.connection, hourFile.fileName(), "60 min VBR, no seek table");
+    startFigures(*services.connection, mp3, "30 s CBR");
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "DesignWindow.h"
 
 #include "NestedLoop.h"
-#include "PictureButton.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -16,10 +15,15 @@ DesignWindow::DesignWindow(const QString& name, QWidget* owner) : QWidget(owner,
     moveWindow(50, 50, 800, 600);
 }
 
-void DesignWindow::setBackgroundPicture(const QByteArray& bytes)
+void DesignWindow::setBackgroundPicture(const QString& path)
 {
-    m_background = pictureFromBytes(bytes);
+    m_background.load(path, drawSize());
     update();
+}
+
+QSize DesignWindow::drawSize() const
+{
+    return drawSizeOf(size(), devicePixelRatioF());
 }
 
 void DesignWindow::moveWindow(int left, int top, int width, int height)
@@ -65,10 +69,16 @@ void DesignWindow::activateOnce()
 
 void DesignWindow::paintEvent(QPaintEvent*)
 {
-    if (m_background.isNull())
+    if (backgroundPicture().isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), m_background);
+    painter.drawPixmap(rect(), backgroundPicture());
+}
+
+void DesignWindow::resizeEvent(QResizeEvent* event)
+{
+    m_background.fit(drawSize());
+    QWidget::resizeEvent(event);
 }
 
 void DesignWindow::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PictureSlot.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -11,8 +13,9 @@ class DesignWindow : public QWidget {
 public:
     DesignWindow(const QString& name, QWidget* owner);
 
-    void setBackgroundPicture(const QByteArray& bytes);
-    const QPixmap& backgroundPicture() const { return m_background; }
+    // Reads the picture file at path, held at most at the window's size; anything else empties it.
+    void setBackgroundPicture(const QString& path);
+    const QPixmap& backgroundPicture() const { return m_background.pixmap(); }
     // Places the window (frame at left, top) with the given client size.
     void moveWindow(int left, int top, int width, int height);
     // Hides now and deletes when control returns to the event loop, and never below a modal message, so a
@@ -31,13 +34,16 @@ protected:
 
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void activateOnce();
 
-    QPixmap m_background;
+    QSize drawSize() const;
+
+    PictureSlot m_background;
     bool m_activated = false;
     bool m_destroying = false;
 };

@@ -1,25 +1,7 @@
 #include "PictureButton.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
-
-QPixmap pictureFromBytes(const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    // Absurd headers must not allocate the machine away; real skins are far smaller.
-    const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > 64LL * 1024 * 1024)
-        return {};
-    const QImage image = reader.read();
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
-}
 
 PictureButton::PictureButton(const QString& name, QWidget* parent) : QAbstractButton(parent)
 {
@@ -28,31 +10,39 @@ PictureButton::PictureButton(const QString& name, QWidget* parent) : QAbstractBu
     setFocusPolicy(Qt::NoFocus);
 }
 
-void PictureButton::setNormalPicture(const QByteArray& bytes)
+void PictureButton::setNormalPicture(const QString& path)
 {
-    m_normal = pictureFromBytes(bytes);
+    setPicture(m_normal, path);
+}
+
+void PictureButton::setHotPicture(const QString& path)
+{
+    setPicture(m_hot, path);
+}
+
+void PictureButton::setCheckedPicture(const QString& path)
+{
+    setPicture(m_checked, path);
+}
+
+void PictureButton::setPicture(PictureSlot& slot, const QString& path)
+{
+    slot.load(path, drawSize());
     update();
 }
 
-void PictureButton::setHotPicture(const QByteArray& bytes)
+QSize PictureButton::drawSize() const
 {
-    m_hot = pictureFromBytes(bytes);
-    update();
-}
-
-void PictureButton::setCheckedPicture(const QByteArray& bytes)
-{
-    m_checked = pictureFromBytes(bytes);
-    update();
+    return drawSizeOf(size(), devicePixelRatioF());
 }
 
 const QPixmap& PictureButton::currentPicture() const
 {
-    if (m_hovered && !m_hot.isNull())
-        return m_hot;
-    if (isCheckable() && isChecked() && !m_checked.isNull())
-        return m_checked;
-    return m_normal;
+    if (m_hovered && !hotPicture().isNull())
+        return hotPicture();
+    if (isCheckable() && isChecked() && !checkedPicture().isNull())
+        return checkedPicture();
+    return normalPicture();
 }
 
 void PictureButton::paintEvent(QPaintEvent*)
@@ -62,6 +52,14 @@ void PictureButton::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.drawPixmap(rect(), picture);
+}
+
+void PictureButton::resizeEvent(QResizeEvent* event)
+{
+    // Pictures are loaded at the design size before the first activation places the button.
+    for (PictureSlot* slot : {&m_normal, &m_hot, &m_checked})
+        slot->fit(drawSize());
+    QAbstractButton::resizeEvent(event);
 }
 
 void PictureButton::mousePressEvent(QMouseEvent* event)

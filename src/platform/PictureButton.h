@@ -1,22 +1,25 @@
 #pragma once
 
+#include "PictureSlot.h"
+
 #include <QAbstractButton>
 #include <QPixmap>
 
 // A button drawn only from pictures: normal, hot (mouse over) and, for the two-state kind, checked.
-// Pictures are stretched to the button; an empty picture draws nothing.
+// Pictures are stretched to the button and held at most at its size; an empty picture draws nothing.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 public:
     PictureButton(const QString& name, QWidget* parent);
 
-    void setNormalPicture(const QByteArray& bytes);
-    void setHotPicture(const QByteArray& bytes);
-    void setCheckedPicture(const QByteArray& bytes);
+    // Each reads the picture file at path; a missing file or one that is no picture empties the picture.
+    void setNormalPicture(const QString& path);
+    void setHotPicture(const QString& path);
+    void setCheckedPicture(const QString& path);
 
-    const QPixmap& normalPicture() const { return m_normal; }
-    const QPixmap& hotPicture() const { return m_hot; }
-    const QPixmap& checkedPicture() const { return m_checked; }
+    const QPixmap& normalPicture() const { return m_normal.pixmap(); }
+    const QPixmap& hotPicture() const { return m_hot.pixmap(); }
+    const QPixmap& checkedPicture() const { return m_checked.pixmap(); }
     // The picture drawn now.
     const QPixmap& currentPicture() const;
 
@@ -32,6 +35,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -39,12 +43,12 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    QPixmap m_normal;
-    QPixmap m_hot;
-    QPixmap m_checked;
+    void setPicture(PictureSlot& slot, const QString& path);
+    QSize drawSize() const;
+
+    PictureSlot m_normal;
+    PictureSlot m_hot;
+    PictureSlot m_checked;
     QString m_tag;
     bool m_hovered = false;
 };
-
-// Decodes picture bytes; anything that is no picture gives the empty picture.
-QPixmap pictureFromBytes(const QByteArray& bytes);

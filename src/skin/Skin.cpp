@@ -17,23 +17,24 @@ QString resourcePath(const Platform& platform, const QString& relative)
 
 void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative)
 {
-    const QByteArray bytes = readWholeFile(resourcePath(platform, relative));
+    // The button reads the file itself, header first, and only at the size it draws.
+    const QString path = resourcePath(platform, relative);
     switch (role) {
     case PictureRole::Normal:
-        button->setNormalPicture(bytes);
+        button->setNormalPicture(path);
         break;
     case PictureRole::Hot:
-        button->setHotPicture(bytes);
+        button->setHotPicture(path);
         break;
     case PictureRole::Checked:
-        button->setCheckedPicture(bytes);
+        button->setCheckedPicture(path);
         break;
     }
 }
 
 void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative)
 {
-    window->setBackgroundPicture(readWholeFile(resourcePath(platform, relative)));
+    window->setBackgroundPicture(resourcePath(platform, relative));
 }
 
 void loadButtonPictures(const Platform& platform, PictureButton* button, const QString& pictureName)

@@ -15,7 +15,7 @@ QString resourcePath(const Platform& platform, const QString& relative);
 
 enum class PictureRole { Normal, Hot, Checked };
 
-// Reads the file whole and gives it to the button's picture of that role; a missing file empties it.
+// Gives the file to the button's picture of that role; a missing file empties it.
 void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative);
 void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative);
 // The normal and then the hot picture from "<name>-1.jpg" and "<name>-2.jpg" in "\jpg\".

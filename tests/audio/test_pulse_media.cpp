@@ -3,6 +3,7 @@
 #include "AudioFixtures.h"
 #include "FeedbackLabel.h"
 #include "PulseServices.h"
+#include "ReportRecorder.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -11,39 +12,7 @@
 #include <sys/stat.h>
 
 using namespace audiotest;
-
-namespace {
-
-struct Report {
-    int percent;
-    qint64 atMs;
-};
-
-// Records what a receiver is told, with the time since the recorder was made.
-class ReportRecorder {
-public:
-    ReportRecorder() : label(QStringLiteral("progress"), QString(), nullptr)
-    {
-        clock.start();
-        QObject::connect(&label, &FeedbackLabel::feedback, &label, [this](int first, int second) {
-            QCOMPARE(second, 0);
-            reports.append({first, clock.elapsed()});
-        });
-    }
-    int count(int percent) const
-    {
-        return int(
-            std::count_if(reports.begin(), reports.end(), [percent](const Report& r) { return r.percent == percent; }));
-    }
-    int last() const { return reports.isEmpty() ? -1 : reports.last().percent; }
-    bool ended() const { return count(100) > 0; }
-
-    FeedbackLabel label;
-    QElapsedTimer clock;
-    QList<Report> reports;
-};
-
-} // namespace
+using Report = ReportRecorder::Report;
 
 class TestPulseMedia : public QObject {
     Q_OBJECT
@@ -113,6 +82,7 @@ void TestPulseMedia::progressRunsToExactlyOneHundred()
 
     QCOMPARE(recorder.count(100), 1);
     QCOMPARE(recorder.last(), 100);
+    QVERIFY(recorder.secondsAllZero());
     QCOMPARE(m_services.media->mp3State(), 0);
     QVERIFY2(endedAt >= 2700, qPrintable(QStringLiteral("ended after %1 ms of a 3 s file").arg(endedAt)));
     QVERIFY2(recorder.reports.size() >= 8, "a few reports a second");

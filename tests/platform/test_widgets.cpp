@@ -1,34 +1,19 @@
 #include "DesignWindow.h"
 #include "PictureButton.h"
 
-#include <QBuffer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-QByteArray pictureBytes(QColor colour, const char* format = "BMP")
+// A one-colour picture file in dir.
+QString pictureFile(const QTemporaryDir& dir, const QString& name, QColor colour)
 {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-// A BMP header that claims a picture far larger than any screen.
-QByteArray hugeBmpHeader()
-{
-    QByteArray bytes = pictureBytes(Qt::red);
-    auto put = [&](int offset, qint32 value) {
-        for (int i = 0; i < 4; ++i)
-            bytes[offset + i] = char((value >> (8 * i)) & 0xFF);
-    };
-    put(18, 60000);
-    put(22, 60000);
-    return bytes;
+    const QString path = dir.filePath(name);
+    return image.save(path, "BMP") ? path : QString();
 }
 
 class CountingWindow : public DesignWindow {
@@ -45,33 +30,15 @@ protected:
 class TestWidgets : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void pictureDecoding_data()
-    {
-        QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("picture");
-        QTest::newRow("bmp") << pictureBytes(Qt::red) << true;
-        QTest::newRow("jpeg") << pictureBytes(Qt::red, "JPG") << true;
-        QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("random bytes") << QByteArray("\x13\x37not a picture at all", 22) << false;
-        QTest::newRow("truncated bmp") << pictureBytes(Qt::red).left(30) << false;
-        QTest::newRow("absurd size in the header") << hugeBmpHeader() << false;
-    }
-
-    void pictureDecoding()
-    {
-        QFETCH(QByteArray, bytes);
-        QFETCH(bool, picture);
-        QCOMPARE(!pictureFromBytes(bytes).isNull(), picture);
-    }
-
     void pictureFollowsMouseAndCheckedState()
     {
+        QTemporaryDir dir;
         PictureButton button(QStringLiteral("静音按钮"), nullptr);
         QCOMPARE(button.accessibleName(), u"静音按钮"_qs);
         button.setCheckable(true);
-        button.setNormalPicture(pictureBytes(Qt::red));
-        button.setHotPicture(pictureBytes(Qt::green));
-        button.setCheckedPicture(pictureBytes(Qt::blue));
+        button.setNormalPicture(pictureFile(dir, u"1.bmp"_qs, Qt::red));
+        button.setHotPicture(pictureFile(dir, u"2.bmp"_qs, Qt::green));
+        button.setCheckedPicture(pictureFile(dir, u"3.bmp"_qs, Qt::blue));
         auto shown = [&] { return button.currentPicture().toImage().pixelColor(0, 0); };
         QCOMPARE(shown(), QColor(Qt::red));
         button.setChecked(true);
@@ -84,7 +51,7 @@ private Q_SLOTS:
         QCOMPARE(shown(), QColor(Qt::blue));
         // An empty hot picture leaves the normal look under the mouse.
         button.setChecked(false);
-        button.setHotPicture(QByteArray());
+        button.setHotPicture(dir.filePath(u"missing.bmp"_qs));
         QCoreApplication::sendEvent(&button, &enter);
         QCOMPARE(shown(), QColor(Qt::red));
     }

@@ -1,12 +1,27 @@
 #include "Mp3Decoder.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "Mp3Source.h"
 
 #include <mpg123.h>
 
 #include <algorithm>
 #include <mutex>
+
+namespace {
+
+mpg123_ssize_t readSource(void* source, void* out, size_t size)
+{
+    return mpg123_ssize_t(static_cast<Mp3Source*>(source)->read(out, size));
+}
+
+off_t seekSource(void* source, off_t offset, int whence)
+{
+    return off_t(static_cast<Mp3Source*>(source)->seek(offset, whence));
+}
+
+} // namespace
+
+Mp3Decoder::Mp3Decoder() = default;
 
 Mp3Decoder::~Mp3Decoder()
 {
@@ -18,10 +33,20 @@ Mp3Decoder::~Mp3Decoder()
 
 bool Mp3Decoder::open(const QString& path)
 {
-    // Only regular files: opening a FIFO named like an MP3 would block.
-    const QFileInfo info(path);
-    if (m_handle || !info.isFile() || info.size() <= 0)
+    return !m_handle && openSource(Mp3Source::openFile(path));
+}
+
+bool Mp3Decoder::openBytes(QByteArray bytes)
+{
+    return !m_handle && openSource(Mp3Source::fromBytes(std::move(bytes)));
+}
+
+bool Mp3Decoder::openSource(std::unique_ptr<Mp3Source> source)
+{
+    if (!source)
         return false;
+    m_source = std::move(source);
+    m_source->setCancelFlag(&m_cancelled);
 
     static std::once_flag initialised;
     std::call_once(initialised, [] { mpg123_init(); });
@@ -31,8 +56,8 @@ bool Mp3Decoder::open(const QString& path)
     if (!m_handle)
         return false;
     // MPG123_ADD_FLAGS keeps the default flags; setting MPG123_FLAGS would drop gapless decoding and
-    // lengthen every file by the encoder's padding.
-    mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0.0);
+    // lengthen every file by the encoder's padding. Tags are skipped: a large embedded picture is never read.
+    mpg123_param(m_handle, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
     mpg123_format_none(m_handle);
     const long* rates = nullptr;
     std::size_t rateCount = 0;
@@ -40,37 +65,48 @@ bool Mp3Decoder::open(const QString& path)
     for (std::size_t i = 0; i < rateCount; ++i)
         mpg123_format(m_handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
 
-    if (mpg123_open(m_handle, QFile::encodeName(path).constData()) != MPG123_OK)
-        return false;
-    // Without a scan, a VBR file lacking a length header reports a wrong length; it also builds the seek index.
-    if (mpg123_scan(m_handle) != MPG123_OK)
+    if (mpg123_replace_reader_handle(m_handle, &readSource, &seekSource, nullptr) != MPG123_OK ||
+        mpg123_open_handle(m_handle, m_source.get()) != MPG123_OK)
         return false;
     long rate = 0;
     int channels = 0;
     int encoding = 0;
     if (mpg123_getformat(m_handle, &rate, &channels, &encoding) != MPG123_OK)
         return false;
-    const off_t length = mpg123_length(m_handle);
-    if (rate <= 0 || channels < 1 || channels > 2 || encoding != MPG123_ENC_SIGNED_16 || length <= 0)
+    if (rate <= 0 || channels < 1 || channels > 2 || encoding != MPG123_ENC_SIGNED_16)
         return false;
     m_rate = int(rate);
     m_channels = channels;
+    return true;
+}
+
+bool Mp3Decoder::scan()
+{
+    if (!m_handle || mpg123_scan(m_handle) != MPG123_OK || m_cancelled.load(std::memory_order_relaxed))
+        return false;
+    const off_t length = mpg123_length(m_handle);
+    if (length <= 0)
+        return false;
     m_length = length;
     return true;
 }
 
+std::int64_t Mp3Decoder::frameAtPercent(std::int64_t lengthFrames, int percent)
+{
+    return lengthFrames * std::clamp(percent, 0, 100) / 100;
+}
+
 bool Mp3Decoder::seek(std::int64_t frame)
 {
-    if (!m_handle || m_length <= 0)
+    if (!m_handle)
         return false;
-    frame = std::clamp<std::int64_t>(frame, 0, m_length);
-    return mpg123_seek(m_handle, off_t(frame), SEEK_SET) >= 0;
+    return mpg123_seek(m_handle, off_t(std::max<std::int64_t>(frame, 0)), SEEK_SET) >= 0;
 }
 
 std::size_t Mp3Decoder::read(unsigned char* out, std::size_t size, bool& atEnd)
 {
     atEnd = false;
-    if (!m_handle || m_length <= 0) {
+    if (!m_handle) {
         atEnd = true;
         return 0;
     }

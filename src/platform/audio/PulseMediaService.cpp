@@ -12,11 +12,17 @@ constexpr int progressIntervalMs = 200;
 PulseMediaService::PulseMediaService(std::shared_ptr<PulseConnection> connection)
     : m_connection(std::move(connection)),
       m_page(*m_connection, "page music",
-             [this](unsigned generation) {
-                 QMetaObject::invokeMethod(
-                     &m_uiContext, [this, generation] { pageEnded(generation); }, Qt::QueuedConnection);
-             }),
-      m_music(*m_connection, "background music", nullptr)
+             {[this](unsigned generation) {
+                  QMetaObject::invokeMethod(
+                      &m_uiContext, [this, generation] { pageEnded(generation); }, Qt::QueuedConnection);
+              },
+              // The first report comes as soon as there is one, so a start at 40 % shows 40 % before the
+              // first tick.
+              [this] {
+                  QMetaObject::invokeMethod(
+                      &m_uiContext, [this] { reportFirst(); }, Qt::QueuedConnection);
+              }}),
+      m_music(*m_connection, "background music")
 {
     m_progressTimer.setInterval(progressIntervalMs);
     QObject::connect(&m_progressTimer, &QTimer::timeout, &m_uiContext, [this] { reportProgress(); });
@@ -39,14 +45,14 @@ void PulseMediaService::mp3Play(const QString& path, int percent, FeedbackLabel*
         return;
     }
     m_progressTimer.start();
-    // The first report comes at once, so a start at 40 % shows 40 % before the first tick.
+    // A seek in a file whose length is known reports at once; a new file once its scan is done.
     if (!m_reportQueued) {
         m_reportQueued = true;
         QMetaObject::invokeMethod(
             &m_uiContext,
             [this] {
                 m_reportQueued = false;
-                reportProgress();
+                reportFirst();
             },
             Qt::QueuedConnection);
     }
@@ -112,7 +118,15 @@ void PulseMediaService::reportProgress()
         return;
     // 100 belongs to the end alone.
     const int percent = int(std::clamp<std::int64_t>(progress.playedFrames * 100 / progress.lengthFrames, 0, 99));
+    m_reportedGeneration = m_page.generation();
     m_receiver->raiseFeedback(percent, 0);
+}
+
+void PulseMediaService::reportFirst()
+{
+    // The start's report and the scan's may come in either order; the later one has nothing new to tell.
+    if (m_reportedGeneration != m_page.generation())
+        reportProgress();
 }
 
 void PulseMediaService::pageEnded(unsigned generation)

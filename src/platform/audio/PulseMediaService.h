@@ -31,6 +31,7 @@ public:
 
 private:
     void reportProgress();
+    void reportFirst();
     void pageEnded(unsigned generation);
 
     std::shared_ptr<PulseConnection> m_connection;
@@ -39,6 +40,7 @@ private:
     QTimer m_progressTimer;
     QPointer<FeedbackLabel> m_receiver;
     bool m_reportQueued = false;
+    unsigned m_reportedGeneration = 0; // of the page music, told at least once
     StreamPlayer m_page;
     StreamPlayer m_music;
 };

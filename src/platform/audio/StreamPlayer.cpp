@@ -24,8 +24,8 @@ void unrefOperation(pa_operation* operation)
 
 } // namespace
 
-StreamPlayer::StreamPlayer(PulseConnection& connection, const char* streamName, std::function<void(unsigned)> onEnded)
-    : m_connection(connection), m_streamName(streamName), m_onEnded(std::move(onEnded))
+StreamPlayer::StreamPlayer(PulseConnection& connection, const char* streamName, Notices notices)
+    : m_connection(connection), m_streamName(streamName), m_notices(std::move(notices))
 {
     m_worker = std::thread([this] { run(); });
 }
@@ -47,11 +47,9 @@ bool StreamPlayer::start(const QString& path, int percent, bool loop)
     auto decoder = std::make_unique<Mp3Decoder>();
     if (!decoder->open(path))
         return false;
-    const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, std::uint32_t(decoder->rate()), std::uint8_t(decoder->channels())};
+    const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, std::uint32_t(decoder->rate()),
+                                      std::uint8_t(decoder->channels())};
     if (!pa_sample_spec_valid(&sampleFormat))
-        return false;
-    const std::int64_t frame = decoder->lengthFrames() * std::clamp(percent, 0, 100) / 100;
-    if (!decoder->seek(frame))
         return false;
 
     pa_stream* stream = nullptr;
@@ -62,23 +60,65 @@ bool StreamPlayer::start(const QString& path, int percent, bool loop)
     if (!stream)
         return false;
 
-    std::lock_guard decoderLock(m_decoderMutex);
-    PulseLock lock(m_connection);
-    m_stream = stream;
-    if (!streamAlive()) {
-        releaseStream();
-        return false;
+    unsigned file = 0;
+    {
+        std::lock_guard decoderLock(m_decoderMutex);
+        PulseLock lock(m_connection);
+        m_stream = stream;
+        if (!streamAlive()) {
+            releaseStream();
+            return false;
+        }
+        m_rate = decoder->rate();
+        m_frameBytes = decoder->frameBytes();
+        m_lengthFrames = 0;
+        m_decoder = std::move(decoder);
+        m_loop = loop;
+        m_path = path;
+        file = ++m_file;
+        beginGeneration(percent);
+        // The fresh decoder stands at the beginning; any other start is a seek on the decoding thread.
+        m_decoderGeneration = m_startKnown && m_startFrame == 0 ? m_generation : m_generation - 1;
     }
-    m_rate = decoder->rate();
-    m_frameBytes = decoder->frameBytes();
-    m_lengthFrames = decoder->lengthFrames();
-    m_decoder = std::move(decoder);
-    m_loop = loop;
-    m_path = path;
-    ++m_file;
-    beginGeneration(frame);
-    m_decoderGeneration = m_generation;
+    startScan(path, file);
     return true;
+}
+
+void StreamPlayer::startScan(const QString& path, unsigned file)
+{
+    m_scanDecoder = std::make_shared<Mp3Decoder>();
+    m_scanner = std::thread([this, decoder = m_scanDecoder, path, file] {
+        const bool scanned = decoder->open(path) && decoder->scan();
+        lengthScanned(file, scanned ? decoder->lengthFrames() : 0);
+    });
+}
+
+void StreamPlayer::stopScan()
+{
+    if (m_scanDecoder)
+        m_scanDecoder->cancel();
+    if (m_scanner.joinable())
+        m_scanner.join();
+    m_scanDecoder.reset();
+}
+
+void StreamPlayer::lengthScanned(unsigned file, std::int64_t lengthFrames)
+{
+    {
+        PulseLock lock(m_connection);
+        if (file != m_file)
+            return;
+        m_connection.signal();
+        if (lengthFrames <= 0) {
+            // Started like an MP3 but holds none: as if it had not opened.
+            m_state = State::Stopped;
+            return;
+        }
+        m_lengthFrames = lengthFrames;
+        resolveStart();
+    }
+    if (m_notices.lengthKnown)
+        m_notices.lengthKnown();
 }
 
 bool StreamPlayer::isOpen(const QString& path)
@@ -97,7 +137,7 @@ bool StreamPlayer::seek(int percent)
     unrefOperation(pa_stream_flush(m_stream, nullptr, nullptr));
     if (m_state != State::Playing)
         unrefOperation(pa_stream_cork(m_stream, 0, nullptr, nullptr));
-    beginGeneration(m_lengthFrames * std::clamp(percent, 0, 100) / 100);
+    beginGeneration(percent);
     return true;
 }
 
@@ -122,6 +162,13 @@ void StreamPlayer::resume()
 
 void StreamPlayer::stop()
 {
+    stopScan();
+    {
+        // A long seek on the decoding thread gives up rather than keep this thread waiting for the decoder.
+        PulseLock lock(m_connection);
+        if (m_decoder)
+            m_decoder->cancel();
+    }
     std::unique_ptr<Mp3Decoder> closing;
     std::lock_guard decoderLock(m_decoderMutex);
     {
@@ -159,7 +206,9 @@ StreamPlayer::Progress StreamPlayer::progress()
         const std::int64_t latencyFrames = negative ? 0 : std::int64_t(latency * pa_usec_t(m_rate) / PA_USEC_PER_SEC);
         m_heardFrame = std::max(m_heardFrame, m_writtenFrame - latencyFrames);
     }
-    progress.playedFrames = std::clamp(m_heardFrame, std::int64_t(0), m_lengthFrames);
+    progress.playedFrames = std::max<std::int64_t>(m_heardFrame, 0);
+    if (m_lengthFrames > 0)
+        progress.playedFrames = std::min(progress.playedFrames, m_lengthFrames);
     return progress;
 }
 
@@ -225,18 +274,30 @@ void StreamPlayer::cancelDrain()
     m_drain = nullptr;
 }
 
-void StreamPlayer::beginGeneration(std::int64_t frame)
+void StreamPlayer::beginGeneration(int percent)
 {
     ++m_generation;
-    m_startFrame = m_writtenFrame = m_heardFrame = frame;
+    m_startPercent = percent;
+    m_startKnown = false;
+    resolveStart();
     m_decodedAll = false;
     m_state = State::Playing;
     m_connection.signal();
 }
 
+void StreamPlayer::resolveStart()
+{
+    // Only the beginning is known before the length.
+    if (m_startKnown || (m_lengthFrames <= 0 && m_startPercent > 0))
+        return;
+    m_startFrame = m_writtenFrame = m_heardFrame = Mp3Decoder::frameAtPercent(m_lengthFrames, m_startPercent);
+    m_startKnown = true;
+}
+
 std::size_t StreamPlayer::writableBytes() const
 {
-    if (m_quit || m_decodedAll || (m_state != State::Playing && m_state != State::Paused) || !streamAlive())
+    if (m_quit || m_decodedAll || !m_startKnown || (m_state != State::Playing && m_state != State::Paused) ||
+        !streamAlive())
         return 0;
     const std::size_t bytes = pa_stream_writable_size(m_stream);
     return bytes == std::size_t(-1) ? 0 : bytes;
@@ -319,7 +380,7 @@ void StreamPlayer::streamDrained(pa_stream* stream, int success, void* userdata)
     self->m_state = State::Ended;
     // Corked, the finished stream keeps the sink free to suspend until a restart or a stop.
     unrefOperation(pa_stream_cork(stream, 1, nullptr, nullptr));
-    if (self->m_onEnded)
-        self->m_onEnded(self->m_generation);
+    if (self->m_notices.ended)
+        self->m_notices.ended(self->m_generation);
     self->m_connection.signal();
 }

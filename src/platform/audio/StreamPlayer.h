@@ -16,12 +16,17 @@ class PulseConnection;
 
 // One playback stream fed from one MP3 file by its own decoding thread.
 //
+// Starting reads only the first frames of the file; a scanning thread reads it whole for the exact length
+// meanwhile. Until the length is known the player reports none, and a start or seek beyond the beginning
+// waits for it: a start at 0 sounds at once, however large the file.
+//
 // Locks: the decoder mutex guards the decoder, the mainloop lock guards the stream and the play state; which
 // file is open changes only with both held, decoder mutex first. A seek takes the mainloop lock alone: it
 // flushes the stream and starts a new generation, and the decoding thread moves the decoder to the
 // generation's start frame before it decodes on. That thread never holds both locks, decodes without the
 // mainloop lock, and drops what it decoded when the generation moved on meanwhile, so no stale sound plays.
-// The public functions are for one thread, the UI thread.
+// The scanning thread publishes the length under the mainloop lock. The public functions are for one thread,
+// the UI thread.
 class StreamPlayer {
 public:
     enum class State {
@@ -32,18 +37,23 @@ public:
     };
     struct Progress {
         State state = State::Stopped;
-        std::int64_t playedFrames = 0; // what was heard, latency subtracted
-        std::int64_t lengthFrames = 0;
+        std::int64_t playedFrames = 0; // what was heard, latency subtracted; no more than a known length
+        std::int64_t lengthFrames = 0; // 0 until the scan has given it
     };
 
-    // onEnded runs on the libpulse thread, with the generation that played to its end.
-    StreamPlayer(PulseConnection& connection, const char* streamName, std::function<void(unsigned)> onEnded);
+    struct Notices {
+        std::function<void(unsigned)> ended; // libpulse thread: the generation that played to its end
+        std::function<void()> lengthKnown;   // scanning thread: progress can be told from now on
+    };
+
+    StreamPlayer(PulseConnection& connection, const char* streamName, Notices notices = {});
     ~StreamPlayer();
     StreamPlayer(const StreamPlayer&) = delete;
     StreamPlayer& operator=(const StreamPlayer&) = delete;
 
     // Replaces whatever plays with path from percent of its length; false (and nothing plays) when the file
-    // is no MP3 or no server answers. loop restarts the file at its end, seamlessly, until stop().
+    // does not start like an MP3 or no server answers. A file whose scan then fails stops. loop restarts the file at
+    // its end, seamlessly, until stop().
     bool start(const QString& path, int percent, bool loop);
     // path is open on a live stream: seek() can restart it.
     bool isOpen(const QString& path);
@@ -65,8 +75,14 @@ private:
     pa_stream* connectStream(const pa_sample_spec& sampleFormat);
     void releaseStream();
     void cancelDrain();
-    void beginGeneration(std::int64_t frame);
+    void beginGeneration(int percent);
+    void resolveStart();
     std::size_t writableBytes() const;
+
+    void startScan(const QString& path, unsigned file);
+    // No lock held: cancels the scan and waits for its thread.
+    void stopScan();
+    void lengthScanned(unsigned file, std::int64_t lengthFrames);
 
     void run();
     std::size_t decode(unsigned file, unsigned generation, std::int64_t startFrame, unsigned char* out,
@@ -78,7 +94,7 @@ private:
 
     PulseConnection& m_connection;
     const char* m_streamName;
-    std::function<void(unsigned)> m_onEnded;
+    Notices m_notices;
     QString m_path;
 
     std::mutex m_decoderMutex;
@@ -96,7 +112,9 @@ private:
     State m_state = State::Stopped;
     int m_rate = 0;
     std::size_t m_frameBytes = 0;
-    std::int64_t m_lengthFrames = 0;
+    std::int64_t m_lengthFrames = 0; // 0 until the scan has given it
+    int m_startPercent = 0;          // where the generation begins, and
+    bool m_startKnown = false;       // whether that is known as a frame yet
     std::int64_t m_startFrame = 0;   // where the generation began
     std::int64_t m_writtenFrame = 0; // file position of what was written last
     std::int64_t m_heardFrame = 0;   // reported so far in this generation; progress never goes back
@@ -104,4 +122,7 @@ private:
     bool m_quit = false;
 
     std::thread m_worker;
+    // UI thread.
+    std::shared_ptr<Mp3Decoder> m_scanDecoder;
+    std::thread m_scanner;
 };

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+// One picture property of a control. The control keeps the decoded picture at most at the size it is drawn;
+// when it is placed larger, the picture is decoded again from its file, never from bytes kept aside.
+class PictureSlot {
+public:
+    // A missing or unreadable file, or anything that is no picture, empties the slot.
+    void load(const QString& path, QSize drawSize);
+    // Decodes again when drawSize needs more pixels than are held and the picture has them.
+    void fit(QSize drawSize);
+
+    const QPixmap& pixmap() const { return m_pixmap; }
+
+private:
+    QString m_path;
+    QSize m_naturalSize;
+    QPixmap m_pixmap;
+};
+
+// The size in device pixels at which a widget of that size is drawn.
+QSize drawSizeOf(QSize widgetSize, qreal devicePixelRatio);
