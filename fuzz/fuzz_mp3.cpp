@@ -3,7 +3,6 @@
 
 #include "FuzzBytes.h"
 #include "OutcomeCounters.h"
-#include "ScratchInput.h"
 
 #include "Mp3Decoder.h"
 
@@ -26,9 +25,8 @@ void decodeSome(Mp3Decoder& decoder, std::uint32_t step)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const ScratchInput input(inputBytes(data, size), QStringLiteral("01-01-1.mp3"));
     Mp3Decoder decoder;
-    const bool opened = decoder.open(input.path());
+    const bool opened = decoder.openBytes(inputBytes(data, size)) && decoder.scan();
     noteOutcome(0, opened);
     if (!opened)
         return 0;
@@ -37,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     decodeSome(decoder, 3);
     // The player seeks to a percent of the scanned length.
     for (const std::uint32_t percent : {40, 100}) {
-        noteOutcome(4 + percent, decoder.seek(decoder.lengthFrames() * percent / 100));
+        noteOutcome(4 + percent, decoder.seekPercent(int(percent)));
         decodeSome(decoder, 5 + percent);
     }
     return 0;

@@ -1,10 +1,10 @@
-// Picture bytes through the loading the buttons use, then drawn stretched onto the button as a window
-// draws it. Widgets need an application; the offscreen platform spares it a display.
+// Picture bytes through the decoding the buttons and windows use, at a main-entry button's size, then drawn
+// stretched as a button draws it. The offscreen platform spares the application a display.
 
 #include "FuzzBytes.h"
 #include "OutcomeCounters.h"
 
-#include "PictureButton.h"
+#include "PictureDecoder.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -12,14 +12,16 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QPainter>
 
 #include <cstddef>
 #include <cstdint>
 
 namespace {
 
+// A main-entry button's size in the sample's design.
+const QSize ButtonSize(300, 34);
 // Never destroyed: libFuzzer leaves through exit(), when Qt's own globals may already be gone.
-PictureButton* button = nullptr;
 QImage* canvas = nullptr;
 
 } // namespace
@@ -30,10 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // Every damaged file makes the readers complain; the log would drown a real report.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.gui.imageio*=false"));
     new QApplication(*argc, *argv);
-    // A main-entry button's size in the sample's design.
-    button = new PictureButton(QStringLiteral("主目录1"), nullptr);
-    button->resize(300, 34);
-    canvas = new QImage(button->size(), QImage::Format_ARGB32_Premultiplied);
+    canvas = new QImage(ButtonSize, QImage::Format_ARGB32_Premultiplied);
     return 0;
 }
 
@@ -44,10 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     probe.open(QIODevice::ReadOnly);
     noteOutcome(0, qHash(QImageReader::imageFormat(&probe)));
 
-    button->setNormalPicture(bytes);
-    const QPixmap& picture = button->normalPicture();
+    probe.seek(0);
+    const QImage picture = decodePicture(probe, ButtonSize).image;
     noteOutcome(1, picture.isNull() ? 0 : 1 + std::uint64_t(picture.depth()) * 2 + picture.hasAlphaChannel());
     noteOutcome(2, magnitude(std::uint64_t(picture.width())) << 8 | magnitude(std::uint64_t(picture.height())));
-    button->render(canvas);
+    if (!picture.isNull()) {
+        QPainter painter(canvas);
+        painter.drawImage(canvas->rect(), picture);
+    }
     return 0;
 }
