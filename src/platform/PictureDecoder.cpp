@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QtEndian>
 
 namespace {
 
@@ -12,10 +13,42 @@ bool acceptedFormat(const QByteArray& format)
     return format == "bmp" || format == "jpeg" || format == "png" || format == "gif";
 }
 
+// An uncompressed BMP must hold every row its header declares; a few bytes claiming millions of pixels would
+// otherwise cost a full-size decode of nothing.
+bool bmpHoldsItsRows(QIODevice& device)
+{
+    const QByteArray header = device.peek(34);
+    if (header.size() < 26 || !header.startsWith("BM"))
+        return true;
+    const auto u16 = [&](int at) { return qint64(qFromLittleEndian<quint16>(header.constData() + at)); };
+    const auto u32 = [&](int at) { return qint64(qFromLittleEndian<quint32>(header.constData() + at)); };
+    const auto s32 = [&](int at) { return qint64(qFromLittleEndian<qint32>(header.constData() + at)); };
+    const qint64 pixelsAt = u32(10);
+    qint64 width = 0, height = 0, bits = 0;
+    if (u32(14) == 12) { // the OS/2 core header
+        width = u16(18);
+        height = u16(20);
+        bits = u16(24);
+    } else {
+        if (header.size() < 34)
+            return true;
+        const qint64 compression = u32(30);
+        if (compression != 0 && compression != 3) // run-length data may rightly be far smaller
+            return true;
+        width = qAbs(s32(18));
+        height = qAbs(s32(22));
+        bits = u16(28);
+    }
+    const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+    return device.size() >= pixelsAt + rowBytes * height;
+}
+
 } // namespace
 
 DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
 {
+    if (!bmpHoldsItsRows(device))
+        return {};
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)) + 1);

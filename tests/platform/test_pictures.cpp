@@ -390,6 +390,9 @@ void TestPictures::badPictures_data()
     QTest::newRow("over the pixel limit by one row") << withSize(40000, 1001);
     QTest::newRow("negative width") << withSize(-4, 4);
     QTest::newRow("zero height") << withSize(4, 0);
+    // Found by fuzzing: tiny files whose headers claim millions of pixels took seconds and 100 MB each.
+    QTest::newRow("a 4 x 4 file claiming 6192 x 4108") << withSize(6192, 4108);
+    QTest::newRow("one row short") << bmp.left(bmp.size() - 16);
     QTest::newRow("a format no skin uses (XPM)")
         << QByteArray("/* XPM */\nstatic char* x[] = {\"1 1 1 1\",\"a c #FF0000\",\"a\"};\n");
     QTest::newRow("a format no skin uses (PBM)") << QByteArray("P1\n1 1\n1\n");
