@@ -4,20 +4,28 @@
 #include "DesignWindow.h"
 #include "ErrorReport.h"
 #include "Files.h"
+#include "PageText.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "ResourceObserver.h"
 #include "TextNumber.h"
 
 #include <QWidget>
 
 QString resourcePath(const Platform& platform, const QString& relative)
 {
-    return resolveResourcePath(platform.runDirectory, relative);
+    if (!platform.observer)
+        return resolveResourcePath(platform.runDirectory, relative);
+    ResourceMatch match = ResourceMatch::Exact;
+    const QString path = resolveResourcePath(platform.runDirectory, relative, match);
+    platform.observer->resourceResolved(relative, path, match);
+    return path;
 }
 
 void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative)
 {
-    const QByteArray bytes = readWholeFile(resourcePath(platform, relative));
+    const QString path = resourcePath(platform, relative);
+    const QByteArray bytes = readWholeFile(path);
     switch (role) {
     case PictureRole::Normal:
         button->setNormalPicture(bytes);
@@ -29,11 +37,30 @@ void loadResourcePicture(const Platform& platform, PictureButton* button, Pictur
         button->setCheckedPicture(bytes);
         break;
     }
+    if (platform.observer) {
+        const QPixmap& picture = role == PictureRole::Normal ? button->normalPicture()
+                                 : role == PictureRole::Hot  ? button->hotPicture()
+                                                             : button->checkedPicture();
+        platform.observer->pictureLoaded(button, path, bytes.size(), picture);
+    }
 }
 
 void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative)
 {
-    window->setBackgroundPicture(readWholeFile(resourcePath(platform, relative)));
+    const QString path = resourcePath(platform, relative);
+    const QByteArray bytes = readWholeFile(path);
+    window->setBackgroundPicture(bytes);
+    if (platform.observer)
+        platform.observer->pictureLoaded(window, path, bytes.size(), window->backgroundPicture());
+}
+
+QString loadPageText(const Platform& platform, const QString& path)
+{
+    PageFileStatus status = PageFileStatus::Missing;
+    const QByteArray bytes = readPageEntry(path, platform.settings.pageTextPassword, status);
+    if (platform.observer)
+        platform.observer->pageRead(path, status);
+    return decodePageText(bytes);
 }
 
 void loadButtonPictures(const Platform& platform, PictureButton* button, const QString& pictureName)

@@ -240,7 +240,7 @@ void ContentWindow::showColumnText(const QString& column)
 {
     m_context.state.currentColumnNo = column;
     const QString path = pageFile(QStringLiteral("cug"), column, QStringLiteral("cug"));
-    m_textBox->setPlainText(readPageText(path, m_context.platform.settings.pageTextPassword));
+    m_textBox->setPlainText(loadPageText(m_context.platform, path));
 }
 
 void ContentWindow::startColumnMusic(const QString& column)
