@@ -77,6 +77,7 @@ std::optional<CheckResult> checkPublication(const QString& folder, const PlayerS
     RoadWalker walker(context, inspector);
     walker.walk();
     closeAllWindows();
+    inspector.finish();
 
     inspector.resumeRoad(startFileRoad);
     inspector.startFileRead(state.projectFilePath);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QtConcurrentRun>
 
 namespace {
 
@@ -288,16 +289,29 @@ void Inspector::musicStarted(const QString& path)
     if (fileProblem(path, false))
         return;
     judgeName(path);
-    auto verdict = m_musicDecodes.constFind(path);
-    if (verdict == m_musicDecodes.cend()) {
-        // The player's own decoder; each file is judged once, though every visit plays it again.
-        Mp3Decoder decoder;
-        verdict = m_musicDecodes.insert(path, decoder.open(path));
-        fileProblem(path, true);
+    if (!m_musicDecodes.contains(path)) {
+        // The player's own decoder, once per file though every visit plays it again; the files are judged
+        // beside the walk, which does not wait for them.
+        countRead(path);
+        m_musicDecodes.insert(path, QtConcurrent::run([path] {
+            Mp3Decoder decoder;
+            return decoder.open(path);
+        }));
     }
-    if (!*verdict)
+    m_musicUses.append({currentRoad(), path});
+}
+
+void Inspector::finish()
+{
+    for (const auto& [road, path] : std::as_const(m_musicUses)) {
+        if (road < 0 || m_musicDecodes.value(path).result())
+            continue;
+        m_judgedRoad = road;
         add(fileFinding(Finding::Kind::Music, Finding::Severity::Error, path,
                         QStringLiteral("does not decode as MP3: the music stays silent")));
+        m_judgedRoad = NoRoad;
+    }
+    m_musicUses.clear();
 }
 
 void Inspector::fileOpened(const QString& path)

@@ -4,6 +4,7 @@
 #include "Finding.h"
 #include "PageText.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QPixmap>
 #include <QPointer>
@@ -49,6 +50,9 @@ public:
     void linkOpened(const QString& address);
     void startFileRead(const QString& path);
 
+    // Waits for the judgements still running and adds what they found.
+    void finish();
+
     // Decoding problems of the loaded start.sml, on the current road.
     void judgeEncoding();
 
@@ -91,6 +95,7 @@ private:
     std::optional<Query> m_lastQuery;
     QHash<QString, Resolution> m_resolutions;
     QList<LoadedPicture> m_pictures;
-    QHash<QString, bool> m_musicDecodes;
+    QHash<QString, QFuture<bool>> m_musicDecodes;
+    QList<std::pair<int, QString>> m_musicUses; // road and file of every start of music
     QSet<QString> m_filesSeen;
 };

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QScopeGuard>
 #include <QTimer>
 
 namespace {
@@ -65,6 +66,8 @@ RoadWalker::RoadWalker(ScreenContext& context, Inspector& inspector) : m_context
 
 bool RoadWalker::walk()
 {
+    qApp->installEventFilter(this);
+    const auto uninstall = qScopeGuard([this] { qApp->removeEventFilter(this); });
     MainMenuWindow* mainMenu = walkStart();
     if (!mainMenu)
         return false;
@@ -97,7 +100,7 @@ MainMenuWindow* RoadWalker::walkStart()
     m_inspector.beginRoad(QStringLiteral("start"), QStringLiteral("start"));
     // The intro runs inside the start sequence: what happens while it stands is the intro's.
     m_inspector.setDetour([this] { return liveWindow<IntroWindow>() ? introRoad() : -1; });
-    qApp->installEventFilter(this);
+    m_watchingIntro = true;
     QTimer watchdog;
     watchdog.setSingleShot(true);
     connect(&watchdog, &QTimer::timeout, this, [] {
@@ -107,7 +110,7 @@ MainMenuWindow* RoadWalker::walkStart()
     watchdog.start(IntroWatchdogMs);
     MainMenuWindow* mainMenu = loadStartWindow(m_context);
     watchdog.stop();
-    qApp->removeEventFilter(this);
+    m_watchingIntro = false;
     m_inspector.setDetour(nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return mainMenu;
@@ -115,7 +118,14 @@ MainMenuWindow* RoadWalker::walkStart()
 
 bool RoadWalker::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Show) {
+    // Nobody looks at the windows: giving them a surface and drawing them would only cost time.
+    if (event->type() == QEvent::Polish) {
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow())
+            widget->setAttribute(Qt::WA_DontShowOnScreen);
+    }
+    if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest)
+        return true;
+    if (m_watchingIntro && event->type() == QEvent::Show) {
         if (auto* intro = qobject_cast<IntroWindow*>(watched)) {
             introRoad();
             const QPointer<IntroWindow> guard(intro);
@@ -174,29 +184,46 @@ SubMenuWindow* RoadWalker::walkSubMenu(SubMenuWindow* subMenu, int road)
             entries.append(n);
     }
     m_inspector.endRoad(road);
-    const QString mainNo = m_context.state.currentMainNo;
-    for (int n : std::as_const(entries)) {
-        if (m_context.state.useContentPage != u"1") {
-            // The entry hands its own file to the shell and the sub-menu stays.
+    if (m_context.state.useContentPage != u"1") {
+        // Each entry hands its own file to the shell and the sub-menu stays.
+        for (int n : std::as_const(entries))
             click(subMenu->entry(n));
-            continue;
-        }
-        walkPage(subMenu->entry(n), mainNo + u'-' + twoDigits(n));
-        subMenu = liveWindow<SubMenuWindow>();
-        if (!subMenu)
-            break;
-        settle(subMenu);
+        return subMenu;
     }
+    const QString mainNo = m_context.state.currentMainNo;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString page = mainNo + u'-' + twoDigits(entries[i]);
+        const int pageRoad = m_inspector.beginRoad(u"page " + page, QStringLiteral("page"));
+        if (i == 0) {
+            click(subMenu->entry(entries[i]));
+        } else {
+            // Going back for every entry would load this same sub-menu again and again; the entry's click
+            // does no more than this.
+            m_context.state.currentSubNo = twoDigits(entries[i]);
+            ContentWindow::load(m_context, m_context.mainMenuWindow);
+        }
+        ContentWindow* window = liveWindow<ContentWindow>();
+        if (!window)
+            break;
+        walkPage(window, page, pageRoad);
+        if (i + 1 < entries.size()) {
+            m_inspector.beginSilentRoad();
+            window->destroyWindow();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        } else {
+            // Back to the sub-menu as the reader goes; that showing was checked when it was walked.
+            m_inspector.beginSilentRoad();
+            click(button(window, QStringLiteral("内容页返回按钮")));
+        }
+    }
+    subMenu = liveWindow<SubMenuWindow>();
+    if (subMenu)
+        settle(subMenu);
     return subMenu;
 }
 
-void RoadWalker::walkPage(PictureButton* entry, const QString& page)
+void RoadWalker::walkPage(ContentWindow* window, const QString& page, int road)
 {
-    int road = m_inspector.beginRoad(u"page " + page, QStringLiteral("page"));
-    click(entry);
-    ContentWindow* window = liveWindow<ContentWindow>();
-    if (!window)
-        return;
     settle(window);
     const auto walkColumn = [&] {
         PictureButton* run = button(window, QStringLiteral("运行按钮"));
@@ -214,9 +241,6 @@ void RoadWalker::walkPage(PictureButton* entry, const QString& page)
         click(columnButton);
         walkColumn();
     }
-    // The return button loads the sub-menu anew; that showing was checked when the sub-menu was walked.
-    m_inspector.beginSilentRoad();
-    click(button(window, QStringLiteral("内容页返回按钮")));
 }
 
 void RoadWalker::walkPlayerButtons(ContentWindow* page)

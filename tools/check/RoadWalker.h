@@ -32,8 +32,8 @@ private:
     void walkMainMenu(MainMenuWindow* mainMenu);
     // Walks the shown entries of the sub-menu on screen; returns the sub-menu on screen afterwards.
     SubMenuWindow* walkSubMenu(SubMenuWindow* subMenu, int road);
-    // Opens the page of entry and walks its columns, then returns to a new sub-menu.
-    void walkPage(PictureButton* entry, const QString& page);
+    // Walks the columns of the page on screen.
+    void walkPage(ContentWindow* window, const QString& page, int road);
     void walkPlayerButtons(ContentWindow* page);
     void walkOutro(PictureButton* exitButton);
     void closeIntroWhenStarted(QPointer<IntroWindow> intro, int turnsLeft);
@@ -42,5 +42,6 @@ private:
     ScreenContext& m_context;
     Inspector& m_inspector;
     int m_introRoad = -1;
+    bool m_watchingIntro = false;
     bool m_playerButtonsWalked = false;
 };
