@@ -2,6 +2,7 @@
 
 #include "Files.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -135,6 +136,8 @@ bool decodeXmlBytes(const QByteArray& bytes, QString& text, XmlDecoding& decodin
 bool XmlDocument::load(const QString& path)
 {
     release();
+    if (QFileInfo(path).size() > MaxFileBytes)
+        return fail(u"larger than %1 bytes"_qs.arg(MaxFileBytes));
     return loadBytes(readWholeFile(path, MaxFileBytes));
 }
 
