@@ -282,7 +282,8 @@ private Q_SLOTS:
             << Breakage([](const QString& folder) {
                    QStringEncoder gbk("GB18030");
                    const QByteArray from = QFile::encodeName(folder + u"/jpg/在线服务-1.jpg");
-                   const QByteArray to = QFile::encodeName(folder + u"/jpg/") + QByteArray(gbk.encode(u"在线服务-1.jpg"_qs));
+                   const QByteArray to =
+                       QFile::encodeName(folder + u"/jpg/") + QByteArray(gbk.encode(u"在线服务-1.jpg"_qs));
                    QCOMPARE(::rename(from.constData(), to.constData()), 0);
                })
             << QStringList{u"main menu"_qs, u"  warning  jpg/在线服务-1.jpg: found only through its name in GBK bytes; "
@@ -536,8 +537,13 @@ private Q_SLOTS:
         if (strace.isEmpty())
             QSKIP("strace is not installed");
         QTemporaryDir dir;
+        QTemporaryDir runtime;
         const QString trace = dir.filePath(u"trace"_qs);
         QProcess process;
+        // Without one Qt makes its own runtime folder under /tmp, for the player as for any Qt program.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime.path());
+        process.setProcessEnvironment(environment);
         process.start(strace, {u"-f"_qs, u"-qq"_qs, u"-o"_qs, trace, u"-e"_qs,
                                u"trace=open,openat,creat,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,"
                                "truncate,ftruncate"_qs,

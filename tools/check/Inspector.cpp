@@ -294,9 +294,9 @@ void Inspector::musicStarted(const QString& path)
         // beside the walk, which does not wait for them.
         countRead(path);
         m_musicDecodes.insert(path, QtConcurrent::run([path] {
-            Mp3Decoder decoder;
-            return decoder.open(path);
-        }));
+                                  Mp3Decoder decoder;
+                                  return decoder.open(path);
+                              }));
     }
     m_musicUses.append({currentRoad(), path});
 }

@@ -112,6 +112,9 @@ MainMenuWindow* RoadWalker::walkStart()
     watchdog.stop();
     m_watchingIntro = false;
     m_inspector.setDetour(nullptr);
+    // An intro whose close time ran out before it was closed here still had its pictures loaded.
+    if (m_introRoad >= 0)
+        m_inspector.endRoad(m_introRoad);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return mainMenu;
 }
