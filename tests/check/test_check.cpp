@@ -1,5 +1,6 @@
 #include "Checker.h"
 #include "ContentWindow.h"
+#include "IntroWindow.h"
 #include "LargePublication.h"
 #include "MainMenuWindow.h"
 #include "PageText.h"
@@ -414,6 +415,25 @@ private Q_SLOTS:
         QVERIFY(!codesOf(result, u"start"_qs).isEmpty() || !codesOf(result, u"page 02-01"_qs).isEmpty());
     }
 
+    void introAgreement()
+    {
+        const QString folder = copyOfSample();
+        edit(u"<片头关闭时间>3</片头关闭时间>"_qs, QString())(folder);
+        edit(u"<片头窗口类型>0</片头窗口类型>"_qs, QString())(folder);
+        if (QTest::currentTestFailed())
+            return;
+        const CheckResult result = check(folder);
+
+        TestPlatform screens(folder);
+        QVERIFY(screens.state.document.load(folder + u"/start.sml"));
+        auto* intro = new IntroWindow(screens.context, nullptr);
+        intro->setUp();
+        intro->show();
+        QVERIFY(activated(intro));
+        QCOMPARE(screens.messages.codes(), (QStringList{u"A003"_qs, u"A004++"_qs}));
+        QCOMPARE(codesOf(result, u"intro"_qs), screens.messages.codes());
+    }
+
     void commandLine_data()
     {
         QTest::addColumn<QString>("folder");
@@ -480,6 +500,10 @@ private Q_SLOTS:
             QFile file(folder + u"/bmp/主目录底图.bmp");
             QVERIFY(file.resize(300LL * 1024 * 1024)); // sparse: costs no disk
         }) << u"bmp/主目录底图.bmp: too large to read"_qs;
+        QTest::newRow("a huge page") << Breakage([](const QString& folder) {
+            QFile file(folder + u"/cug/03-02-2.cug");
+            QVERIFY(file.resize(300LL * 1024 * 1024));
+        }) << u"cug/03-02-2.cug: page text does not open: " + pageFileStatusText(PageFileStatus::TooLarge);
         QTest::newRow("a huge start.sml") << Breakage([](const QString& folder) {
             QFile file(folder + u"/start.sml");
             QVERIFY(file.open(QIODevice::Append));
