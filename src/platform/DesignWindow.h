@@ -16,6 +16,7 @@ public:
     // Reads the picture file at path, held at most at the window's size; anything else empties it.
     void setBackgroundPicture(const QString& path);
     const QPixmap& backgroundPicture() const { return m_background.pixmap(); }
+    const PictureSlot& backgroundSlot() const { return m_background; }
     // Places the window (frame at left, top) with the given client size.
     void moveWindow(int left, int top, int width, int height);
     // Hides now and deletes when control returns to the event loop, and never below a modal message, so a

@@ -49,23 +49,29 @@ QList<QByteArray> entriesOf(const QByteArray& directory)
 
 // The name of part on disk: as written, then ignoring case (publications copied from Windows media), then as
 // GBK bytes (copied from old discs or unpacked without re-encoding), ASCII case ignored. Empty when absent.
-QByteArray findEntry(const QByteArray& directory, const QString& part)
+QByteArray findEntry(const QByteArray& directory, const QString& part, ResourceMatch& match)
 {
     const QByteArray utf8 = QFile::encodeName(part);
+    match = ResourceMatch::Exact;
     if (existsNative(directory + '/' + utf8))
         return utf8;
     const QList<QByteArray> names = entriesOf(directory);
+    match = ResourceMatch::IgnoringCase;
     for (const QByteArray& name : names) {
         if (QFile::decodeName(name).compare(part, Qt::CaseInsensitive) == 0)
             return name;
     }
+    match = ResourceMatch::Missing;
     QStringEncoder gbk("GB18030");
     const QByteArray legacy = gbk.encode(part);
     if (gbk.hasError() || legacy == utf8)
         return {};
     for (const QByteArray& name : names) {
-        if (name.size() == legacy.size() && qstrnicmp(name.constData(), legacy.constData(), size_t(legacy.size())) == 0)
+        if (name.size() == legacy.size() &&
+            qstrnicmp(name.constData(), legacy.constData(), size_t(legacy.size())) == 0) {
+            match = ResourceMatch::GbkBytes;
             return name;
+        }
     }
     return {};
 }
@@ -102,6 +108,13 @@ QString pathForNative(const QByteArray& native)
 
 QString resolveResourcePath(const QString& runDirectory, const QString& relative)
 {
+    ResourceMatch match = ResourceMatch::Exact;
+    return resolveResourcePath(runDirectory, relative, match);
+}
+
+QString resolveResourcePath(const QString& runDirectory, const QString& relative, ResourceMatch& match)
+{
+    match = ResourceMatch::Exact;
     QString slashed = relative;
     slashed.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QStringList parts = slashed.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -111,9 +124,14 @@ QString resolveResourcePath(const QString& runDirectory, const QString& relative
 
     QByteArray current = QFile::encodeName(runDirectory);
     for (const QString& part : parts) {
-        const QByteArray name = findEntry(current, part);
-        if (name.isEmpty())
+        ResourceMatch found = ResourceMatch::Exact;
+        const QByteArray name = findEntry(current, part, found);
+        if (name.isEmpty()) {
+            match = ResourceMatch::Missing;
             return exact;
+        }
+        // A name found through its GBK bytes weighs more than one found by its case alone.
+        match = qMax(match, found);
         current += '/' + name;
     }
     return pathForNative(current);

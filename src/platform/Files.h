@@ -12,3 +12,9 @@ QByteArray readWholeFile(const QString& path, qint64 maxBytes = 256 * 1024 * 102
 // process keeps open, as Qt cannot name it otherwise. When nothing matches the exact path is returned, so the
 // caller still gets a path that simply does not exist.
 QString resolveResourcePath(const QString& runDirectory, const QString& relative);
+
+// How a resource name was found on disk; the later kinds work here but not on every system.
+enum class ResourceMatch { Exact, IgnoringCase, GbkBytes, Missing };
+
+// The same lookup, also telling how the name matched.
+QString resolveResourcePath(const QString& runDirectory, const QString& relative, ResourceMatch& match);

@@ -20,6 +20,9 @@ public:
     const QPixmap& normalPicture() const { return m_normal.pixmap(); }
     const QPixmap& hotPicture() const { return m_hot.pixmap(); }
     const QPixmap& checkedPicture() const { return m_checked.pixmap(); }
+    const PictureSlot& normalSlot() const { return m_normal; }
+    const PictureSlot& hotSlot() const { return m_hot; }
+    const PictureSlot& checkedSlot() const { return m_checked; }
     // The picture drawn now.
     const QPixmap& currentPicture() const;
 

@@ -13,6 +13,8 @@ public:
     void fit(QSize drawSize);
 
     const QPixmap& pixmap() const { return m_pixmap; }
+    // The size the picture's header gives; invalid when nothing decoded.
+    QSize naturalSize() const { return m_pixmap.isNull() ? QSize() : m_naturalSize; }
 
 private:
     QString m_path;

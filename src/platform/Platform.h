@@ -11,6 +11,7 @@ class BrowserEngine;
 class MediaService;
 class MessageService;
 class ProcessControl;
+class ResourceObserver;
 class ShellService;
 class VolumeService;
 
@@ -26,4 +27,5 @@ struct Platform {
     BrowserEngine* browser = nullptr; // null: browser boxes show nothing
     ProcessControl* process = nullptr;
     std::function<QSize()> screenSize;
+    ResourceObserver* observer = nullptr; // null except in the publication checker
 };

@@ -2,6 +2,7 @@
 
 #include "Files.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
@@ -37,12 +38,22 @@ bool isGbkName(const QString& encoding)
     return names.contains(name);
 }
 
-QString decodeWith(const QString& encoding, QByteArrayView bytes, bool& ok)
+QString decodeWith(const QString& encoding, QByteArrayView bytes, bool& ok, XmlDecoding& decoding,
+                   QStringDecoder::Flags flags = QStringDecoder::Flag::Default)
 {
     // GB2312 files in the wild hold GBK characters; GB18030 is a superset of both.
-    QStringDecoder decoder(isGbkName(encoding) ? "GB18030" : encoding.toLatin1().constData());
+    QStringDecoder decoder(isGbkName(encoding) ? "GB18030" : encoding.toLatin1().constData(), flags);
     ok = decoder.isValid();
-    return ok ? decoder.decode(bytes) : QString();
+    if (!ok)
+        return {};
+    decoding.encoding = QString::fromLatin1(decoder.name());
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        // Invalid sequences decode to the replacement character; its line is the one to look at.
+        const qsizetype first = text.indexOf(QChar::ReplacementCharacter);
+        decoding.firstInvalidLine = int(QStringView(text).left(qMax<qsizetype>(first, 0)).count(u'\n')) + 1;
+    }
+    return text;
 }
 
 // DOS and Windows tools end files with Ctrl-Z or pad them with NULs; neither is allowed in XML.
@@ -57,19 +68,23 @@ void dropTrailingJunk(QString& text)
 // The DOM builder takes quadratic time on deep nesting; no publication nests anywhere near this.
 constexpr int MaxDepth = 256;
 
-bool withinLimits(const QString& text)
+// Empty when the text is within the limits; else why not, with where.
+XmlLoadFailure limitsFailure(const QString& text)
 {
     QXmlStreamReader reader(text);
     int depth = 0;
+    const auto failure = [&reader](const QString& reason) {
+        return XmlLoadFailure{reason, int(reader.lineNumber()), int(reader.columnNumber())};
+    };
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::DTD:
             if (!reader.entityDeclarations().isEmpty() || reader.text().contains(u"<!ENTITY"))
-                return false;
+                return failure(u"entity declarations are refused"_qs);
             break;
         case QXmlStreamReader::StartElement:
             if (++depth > MaxDepth)
-                return false;
+                return failure(u"elements nested deeper than %1"_qs.arg(MaxDepth));
             break;
         case QXmlStreamReader::EndElement:
             --depth;
@@ -78,25 +93,40 @@ bool withinLimits(const QString& text)
             break;
         }
     }
-    return !reader.hasError();
+    if (reader.hasError())
+        return failure(reader.errorString());
+    return {};
 }
 
 } // namespace
 
 bool decodeXmlBytes(const QByteArray& bytes, QString& text)
 {
+    XmlDecoding decoding;
+    return decodeXmlBytes(bytes, text, decoding);
+}
+
+bool decodeXmlBytes(const QByteArray& bytes, QString& text, XmlDecoding& decoding)
+{
+    decoding = XmlDecoding();
+    decoding.declared = declaredEncoding(bytes);
     const QByteArrayView view(bytes);
     bool ok = true;
-    if (view.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(view.sliced(3));
-    else if (view.startsWith("\xFF\xFE"))
-        text = decodeWith(u"UTF-16LE"_qs, view.sliced(2), ok);
-    else if (view.startsWith("\xFE\xFF"))
-        text = decodeWith(u"UTF-16BE"_qs, view.sliced(2), ok);
-    else if (const QString declared = declaredEncoding(bytes); !declared.isEmpty())
-        text = decodeWith(declared, view, ok);
-    else
-        text = decodeWith(isValidUtf8(bytes) ? u"UTF-8"_qs : u"GBK"_qs, view, ok);
+    decoding.source = XmlDecoding::Source::ByteOrderMark;
+    if (view.startsWith("\xEF\xBB\xBF")) {
+        // A second mark after the first stays in the text.
+        text = decodeWith(u"UTF-8"_qs, view.sliced(3), ok, decoding, QStringDecoder::Flag::ConvertInitialBom);
+    } else if (view.startsWith("\xFF\xFE")) {
+        text = decodeWith(u"UTF-16LE"_qs, view.sliced(2), ok, decoding);
+    } else if (view.startsWith("\xFE\xFF")) {
+        text = decodeWith(u"UTF-16BE"_qs, view.sliced(2), ok, decoding);
+    } else if (!decoding.declared.isEmpty()) {
+        decoding.source = XmlDecoding::Source::Declaration;
+        text = decodeWith(decoding.declared, view, ok, decoding);
+    } else {
+        decoding.source = XmlDecoding::Source::Guess;
+        text = decodeWith(isValidUtf8(bytes) ? u"UTF-8"_qs : u"GBK"_qs, view, ok, decoding);
+    }
     if (!ok)
         return false;
     dropTrailingJunk(text);
@@ -106,34 +136,79 @@ bool decodeXmlBytes(const QByteArray& bytes, QString& text)
 bool XmlDocument::load(const QString& path)
 {
     release();
+    if (QFileInfo(path).size() > MaxFileBytes)
+        return fail(u"larger than %1 bytes"_qs.arg(MaxFileBytes));
     return loadBytes(readWholeFile(path, MaxFileBytes));
 }
 
 bool XmlDocument::loadBytes(const QByteArray& bytes)
 {
     release();
-    if (bytes.isEmpty() || bytes.size() > MaxFileBytes)
-        return false;
+    if (bytes.isEmpty())
+        return fail(u"empty or unreadable"_qs);
+    if (bytes.size() > MaxFileBytes)
+        return fail(u"larger than %1 bytes"_qs.arg(MaxFileBytes));
     QString text;
-    if (!decodeXmlBytes(bytes, text))
-        return false;
-    if (!withinLimits(text))
-        return false;
+    if (!decodeXmlBytes(bytes, text, m_decoding))
+        return fail(u"unknown encoding %1"_qs.arg(m_decoding.declared));
+    if (const XmlLoadFailure limits = limitsFailure(text); !limits.reason.isEmpty())
+        return fail(limits.reason, limits.line, limits.column);
     QDomDocument document;
-    if (!document.setContent(text))
-        return false;
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(text, &error, &line, &column))
+        return fail(error, line, column);
     if (document.documentElement().isNull())
-        return false;
+        return fail(u"no root element"_qs);
     m_document = document;
+    m_text = text;
     return true;
+}
+
+bool XmlDocument::fail(const QString& reason, int line, int column)
+{
+    m_failure = {reason, line, column};
+    return false;
 }
 
 void XmlDocument::release()
 {
     m_document = QDomDocument();
+    m_text.clear();
+    m_decoding = XmlDecoding();
+    m_failure = XmlLoadFailure();
 }
 
-QDomElement XmlDocument::find(const QString& path) const
+XmlElementPlace XmlDocument::nearestElement(const QString& path) const
+{
+    QDomElement deepest;
+    int depth = 0;
+    find(path, &deepest, &depth);
+    XmlElementPlace place;
+    if (deepest.isNull())
+        return place;
+    place.path = path.split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(0, depth).join(QLatin1Char('/'));
+    place.name = deepest.tagName();
+    place.line = deepest.lineNumber();
+    place.column = deepest.columnNumber();
+    // The parser tells where the start tag ends; authors look for where it begins, maybe lines earlier.
+    qsizetype offset = 0;
+    for (int line = 1; line < place.line && offset >= 0; ++line) {
+        const qsizetype next = m_text.indexOf(u'\n', offset);
+        offset = next < 0 ? -1 : next + 1;
+    }
+    const qsizetype tagEnd = offset + place.column - 1;
+    const qsizetype tagStart = offset < 0 || tagEnd >= m_text.size() ? -1 : m_text.lastIndexOf(u'<', tagEnd);
+    if (tagStart >= 0) {
+        const QStringView before = QStringView(m_text).left(tagStart);
+        place.line = int(before.count(u'\n')) + 1;
+        place.column = int(tagStart - (before.lastIndexOf(u'\n') + 1)) + 1;
+    }
+    return place;
+}
+
+QDomElement XmlDocument::find(const QString& path, QDomElement* deepest, int* depth) const
 {
     if (m_document.isNull())
         return {};
@@ -161,6 +236,10 @@ QDomElement XmlDocument::find(const QString& path) const
         if (next.isNull())
             return {};
         node = next;
+        if (deepest) {
+            *deepest = next;
+            ++*depth;
+        }
     }
     return node.toElement();
 }
@@ -168,6 +247,8 @@ QDomElement XmlDocument::find(const QString& path) const
 bool XmlDocument::getText(const QString& path, QString& text) const
 {
     const QDomElement element = find(path);
+    if (m_observer)
+        m_observer(path, QString(), !element.isNull());
     if (element.isNull())
         return false;
     text = element.text();
@@ -177,7 +258,10 @@ bool XmlDocument::getText(const QString& path, QString& text) const
 bool XmlDocument::getAttribute(const QString& path, const QString& name, QString& value) const
 {
     const QDomElement element = find(path);
-    if (element.isNull() || !element.hasAttribute(name))
+    const bool found = !element.isNull() && element.hasAttribute(name);
+    if (m_observer)
+        m_observer(path, name, found);
+    if (!found)
         return false;
     value = element.attribute(name);
     return true;

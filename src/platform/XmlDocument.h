@@ -3,6 +3,32 @@
 #include <QDomDocument>
 #include <QString>
 
+#include <functional>
+
+// What the decoder of an XML file decided, for authors' tools.
+struct XmlDecoding {
+    enum class Source { ByteOrderMark, Declaration, Guess };
+    Source source = Source::Guess;
+    QString encoding;         // "UTF-8", "UTF-16LE", "GB18030", ... as decoded
+    QString declared;         // the declaration's encoding name as written; empty without one
+    int firstInvalidLine = 0; // line of the first byte sequence not valid in that encoding; 0 when all are
+};
+
+// Why a file did not load, and where when the parser said so (line and column from 1, else 0).
+struct XmlLoadFailure {
+    QString reason;
+    int line = 0;
+    int column = 0;
+};
+
+// The deepest element that exists along a query path, with where it starts in the file.
+struct XmlElementPlace {
+    QString path; // the steps that exist, e.g. "@1/@2/主目录"; empty when not even the first does
+    QString name; // that element's name, e.g. "主目录"
+    int line = 0;
+    int column = 0;
+};
+
 // A loaded XML file answering path queries: "/"-separated steps from the document, "@n" the n-th child
 // element (from 1), a name the first child element with that name.
 class XmlDocument {
@@ -16,13 +42,27 @@ public:
     void release();
     bool isLoaded() const { return !m_document.isNull(); }
 
+    // Told of every query: the path, the attribute (empty for a node text) and whether it was found.
+    using QueryObserver = std::function<void(const QString& path, const QString& attribute, bool found)>;
+    void setQueryObserver(QueryObserver observer) { m_observer = std::move(observer); }
+    XmlElementPlace nearestElement(const QString& path) const;
+    // From the last load.
+    const XmlDecoding& decoding() const { return m_decoding; }
+    const XmlLoadFailure& loadFailure() const { return m_failure; }
+
     // Largest file accepted; anything larger does not load. A start.sml is a few KB.
     static constexpr qint64 MaxFileBytes = 1024 * 1024;
 
 private:
-    QDomElement find(const QString& path) const;
+    // deepest and depth: the last element found on the way and how many steps led to it.
+    QDomElement find(const QString& path, QDomElement* deepest = nullptr, int* depth = nullptr) const;
+    bool fail(const QString& reason, int line = 0, int column = 0);
 
     QDomDocument m_document;
+    QString m_text; // as parsed, to tell where elements start
+    QueryObserver m_observer;
+    XmlDecoding m_decoding;
+    XmlLoadFailure m_failure;
 };
 
 // Decodes XML bytes: a UTF-8 or UTF-16 byte order mark decides, else the declaration (any spelling of GBK,
@@ -30,3 +70,5 @@ private:
 // NUL characters that old editors leave after the root element are dropped. Returns false for an encoding that
 // cannot be decoded.
 bool decodeXmlBytes(const QByteArray& bytes, QString& text);
+// The same, also telling what it decided.
+bool decodeXmlBytes(const QByteArray& bytes, QString& text, XmlDecoding& decoding);

@@ -4,15 +4,22 @@
 #include "DesignWindow.h"
 #include "ErrorReport.h"
 #include "Files.h"
+#include "PageText.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "ResourceObserver.h"
 #include "TextNumber.h"
 
 #include <QWidget>
 
 QString resourcePath(const Platform& platform, const QString& relative)
 {
-    return resolveResourcePath(platform.runDirectory, relative);
+    if (!platform.observer)
+        return resolveResourcePath(platform.runDirectory, relative);
+    ResourceMatch match = ResourceMatch::Exact;
+    const QString path = resolveResourcePath(platform.runDirectory, relative, match);
+    platform.observer->resourceResolved(relative, path, match);
+    return path;
 }
 
 void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative)
@@ -30,11 +37,29 @@ void loadResourcePicture(const Platform& platform, PictureButton* button, Pictur
         button->setCheckedPicture(path);
         break;
     }
+    if (platform.observer) {
+        const PictureSlot& picture = role == PictureRole::Normal ? button->normalSlot()
+                                     : role == PictureRole::Hot  ? button->hotSlot()
+                                                                 : button->checkedSlot();
+        platform.observer->pictureLoaded(button, path, picture);
+    }
 }
 
 void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative)
 {
-    window->setBackgroundPicture(resourcePath(platform, relative));
+    const QString path = resourcePath(platform, relative);
+    window->setBackgroundPicture(path);
+    if (platform.observer)
+        platform.observer->pictureLoaded(window, path, window->backgroundSlot());
+}
+
+QString loadPageText(const Platform& platform, const QString& path)
+{
+    PageFileStatus status = PageFileStatus::Missing;
+    const QByteArray bytes = readPageEntry(path, platform.settings.pageTextPassword, status);
+    if (platform.observer)
+        platform.observer->pageRead(path, status);
+    return decodePageText(bytes);
 }
 
 void loadButtonPictures(const Platform& platform, PictureButton* button, const QString& pictureName)

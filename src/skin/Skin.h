@@ -18,6 +18,9 @@ enum class PictureRole { Normal, Hot, Checked };
 // Gives the file to the button's picture of that role; a missing file empties it.
 void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative);
 void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative);
+// The text of the page file at path, read with the page-text password; empty when it cannot be read.
+QString loadPageText(const Platform& platform, const QString& path);
+
 // The normal and then the hot picture from "<name>-1.jpg" and "<name>-2.jpg" in "\jpg\".
 void loadButtonPictures(const Platform& platform, PictureButton* button, const QString& pictureName);
 

@@ -109,6 +109,29 @@ private Q_SLOTS:
         QCOMPARE(resolveResourcePath(m_dir.path(), relative), path);
     }
 
+    // How a name matched, for the publication checker: the later kinds work here but not everywhere.
+    void matchKinds_data()
+    {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<ResourceMatch>("match");
+        QTest::newRow("exact") << u"\\jpg\\退出按钮-1.jpg"_qs << ResourceMatch::Exact;
+        QTest::newRow("case of the folder and the name") << u"\\mp3\\intro.mp3"_qs << ResourceMatch::IgnoringCase;
+        QTest::newRow("GBK bytes") << u"\\jpg\\主目录01-1.jpg"_qs << ResourceMatch::GbkBytes;
+        QTest::newRow("GBK bytes in another case") << u"\\JPG\\在线服务-1.jpg"_qs << ResourceMatch::GbkBytes;
+        QTest::newRow("missing") << u"\\jpg\\主目录02-1.jpg"_qs << ResourceMatch::Missing;
+        QTest::newRow("missing folder") << u"\\swf\\片头动画.swf"_qs << ResourceMatch::Missing;
+    }
+
+    void matchKinds()
+    {
+        QFETCH(QString, relative);
+        QFETCH(ResourceMatch, match);
+        ResourceMatch found = ResourceMatch::Exact;
+        const QString path = resolveResourcePath(m_dir.path(), relative, found);
+        QCOMPARE(found, match);
+        QCOMPARE(path, resolveResourcePath(m_dir.path(), relative));
+    }
+
     void gbkNamedPageReads()
     {
         const QString path = resolveResourcePath(m_dir.path(), u"\\cug\\第一页.cug"_qs);

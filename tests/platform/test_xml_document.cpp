@@ -264,6 +264,102 @@ private Q_SLOTS:
         QString text;
         QVERIFY(!document.getText(u"@1/@1"_qs, text));
     }
+
+    // The deepest element of a query path that exists, where its start tag begins.
+    void nearestElement_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("nearest");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<int>("column");
+        QTest::newRow("missing node") << u"@1/@1/主目录/主目录3"_qs << u"@1/@1/主目录"_qs << u"主目录"_qs << 4 << 5;
+        QTest::newRow("the element itself") << u"@1/@1/主目录"_qs << u"@1/@1/主目录"_qs << u"主目录"_qs << 4 << 5;
+        QTest::newRow("missing section") << u"@1/@1/片尾/片尾类型"_qs << u"@1/@1"_qs << u"设置"_qs << 3 << 3;
+        QTest::newRow("position past the end") << u"@1/@4/栏目数量"_qs << u"@1"_qs << u"作品"_qs << 2 << 1;
+        QTest::newRow("nothing") << u"@2/x"_qs << QString() << QString() << 0 << 0;
+    }
+
+    void nearestElement()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, nearest);
+        QFETCH(QString, name);
+        QFETCH(int, line);
+        QFETCH(int, column);
+        XmlDocument document;
+        // The start tag of 主目录 runs over two lines; the parser only tells where it ends.
+        QVERIFY(document.loadBytes(u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<作品>\n  <设置>\n    <主目录\n"
+                                   "        左=\"1\">x</主目录>\n  </设置>\n</作品>\n"_qs.toUtf8()));
+        const XmlElementPlace place = document.nearestElement(path);
+        QCOMPARE(place.path, nearest);
+        QCOMPARE(place.name, name);
+        QCOMPARE(place.line, line);
+        QCOMPARE(place.column, column);
+    }
+
+    void decodingDecision_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<XmlDecoding::Source>("source");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<int>("invalidLine");
+        const QString body = u"<作品>\n<说明>示例</说明>\n</作品>"_qs;
+        QTest::newRow("declared GBK") << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?>\n" +
+                                                    encoded(body, "GB18030"))
+                                      << XmlDecoding::Source::Declaration << u"GB18030"_qs << 0;
+        QTest::newRow("undeclared GBK") << QByteArray(encoded(body, "GB18030")) << XmlDecoding::Source::Guess
+                                        << u"GB18030"_qs << 0;
+        QTest::newRow("undeclared UTF-8") << body.toUtf8() << XmlDecoding::Source::Guess << u"UTF-8"_qs << 0;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" + body.toUtf8())
+                                         << XmlDecoding::Source::ByteOrderMark << u"UTF-8"_qs << 0;
+        QByteArray broken = "<?xml version=\"1.0\" encoding=\"GBK\"?>\n" + encoded(body, "GB18030");
+        broken.insert(broken.indexOf("</"), "\xFF\xFF");
+        QTest::newRow("invalid bytes on line 3") << broken << XmlDecoding::Source::Declaration << u"GB18030"_qs << 3;
+    }
+
+    void decodingDecision()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(XmlDecoding::Source, source);
+        QFETCH(QString, encoding);
+        QFETCH(int, invalidLine);
+        XmlDocument document;
+        QVERIFY(document.loadBytes(bytes));
+        QCOMPARE(document.decoding().source, source);
+        QCOMPARE(document.decoding().encoding, encoding);
+        QCOMPARE(document.decoding().firstInvalidLine, invalidLine);
+        QString text;
+        QVERIFY(document.getText(u"@1/@1"_qs, text));
+    }
+
+    void loadFailureSaysWhere()
+    {
+        XmlDocument document;
+        QVERIFY(!document.loadBytes("<a>\n<b>\n</a>"));
+        QVERIFY(!document.loadFailure().reason.isEmpty());
+        QCOMPARE(document.loadFailure().line, 3);
+        QVERIFY(document.load(write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + Sample)));
+        QVERIFY(document.loadFailure().reason.isEmpty());
+        QVERIFY(!document.load(write(QByteArray(XmlDocument::MaxFileBytes + 1, ' '))));
+        QCOMPARE(document.loadFailure().reason, u"larger than 1048576 bytes"_qs);
+    }
+
+    void queriesAreObserved()
+    {
+        XmlDocument document;
+        QStringList seen;
+        document.setQueryObserver([&seen](const QString& path, const QString& attribute, bool found) {
+            seen.append(path + u'|' + attribute + u'|' + (found ? u"found" : u"missing"));
+        });
+        QVERIFY(document.load(write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + Sample)));
+        QString value;
+        document.getText(u"@1/@2/主目录/主目录数量"_qs, value);
+        document.getAttribute(u"@1/@2/主目录/在线服务"_qs, u"宽"_qs, value);
+        document.getAttribute(u"@1/@2/主目录/主目录退出"_qs, u"左"_qs, value);
+        QCOMPARE(seen, (QStringList{u"@1/@2/主目录/主目录数量||found"_qs, u"@1/@2/主目录/在线服务|宽|missing"_qs,
+                                    u"@1/@2/主目录/主目录退出|左|missing"_qs}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestXmlDocument)

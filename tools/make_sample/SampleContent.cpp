@@ -348,10 +348,18 @@ QString columnWebPage(const Piece& piece, int column)
     QString body;
     if (column == 1)
         body = QStringLiteral("<div class=\"poem\">%1</div>").arg(htmlEscaped(piece.body.toString()));
+    else if (column == 2)
+        body =
+            QStringLiteral("<ol>\n<li>%1</li>\n</ol>")
+                .arg(piece.notes.toString().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("</li>\n<li>")));
     else if (column == 3)
         body = QStringLiteral("<p>%1</p>")
                    .arg(piece.appreciation.toString().toHtmlEscaped().replace(QLatin1Char('\n'),
                                                                               QStringLiteral("</p>\n<p>")));
+    else if (column == 4)
+        body = QStringLiteral("<p>%1</p>")
+                   .arg(piece.authorLife.toString().toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                                            QStringLiteral("</p>\n<p>")));
     else
         return {};
 

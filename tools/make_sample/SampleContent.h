@@ -42,7 +42,7 @@ QString columnName(int column);
 // The page text of one column (1 … 4) of a piece.
 QString columnText(const Piece& piece, int column);
 
-// A small web page for the run button of a column, or an empty text when that column has none.
+// A small web page for the run button of a column (1 … 4); the run button shows on every column.
 QString columnWebPage(const Piece& piece, int column);
 
 // Encodes text as GBK; false when a character lies outside GBK.

@@ -7,7 +7,6 @@
 #include "MediaService.h"
 #include "MusicPlayer.h"
 #include "OutroWindow.h"
-#include "PageText.h"
 #include "PageTextBox.h"
 #include "PictureButton.h"
 #include "Platform.h"
@@ -248,7 +247,7 @@ void ContentWindow::showColumnText(const QString& column)
 {
     m_context.state.currentColumnNo = column;
     const QString path = pageFile(QStringLiteral("cug"), column, QStringLiteral("cug"));
-    m_textBox->setPageText(readPageText(path, m_context.platform.settings.pageTextPassword));
+    m_textBox->setPageText(loadPageText(m_context.platform, path));
 }
 
 void ContentWindow::startColumnMusic(const QString& column)

@@ -1,0 +1,54 @@
+// folio-check on a publication of 10 main entries × 10 sub entries × 4 columns with real pages and MP3s.
+
+#include "Checker.h"
+#include "LargePublication.h"
+#include "PlayerSettings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Runs = 5;
+
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet);
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid() || !makeLargePublication(QStringLiteral(FOLIO_SAMPLE_DIR), dir.path())) {
+        std::fprintf(stderr, "bench_check: cannot make the publication from %s\n", FOLIO_SAMPLE_DIR);
+        return 1;
+    }
+    std::vector<double> seconds;
+    CheckResult last;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        QString problem;
+        const std::optional<CheckResult> result = checkPublication(dir.path(), PlayerSettings(), problem);
+        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+        if (!result) {
+            std::fprintf(stderr, "bench_check: %s\n", qPrintable(problem));
+            return 1;
+        }
+        last = *result;
+    }
+    std::sort(seconds.begin(), seconds.end());
+    std::printf("folio-check, 10 x 10 x 4 publication, %d roads, %d findings\n", int(last.roads.size()),
+                last.errors() + last.warnings());
+    std::printf("time: best %.2f s, median %.2f s, worst %.2f s over %d runs (target: under 2 s)\n", seconds.front(),
+                seconds[seconds.size() / 2], seconds.back(), Runs);
+    std::printf("files read: %d (%d different)\n", last.filesRead, last.distinctFiles);
+    return last.errors() + last.warnings() == 0 ? 0 : 1;
+}

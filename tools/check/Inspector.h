@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Files.h"
+#include "Finding.h"
+#include "PageText.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QPixmap>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class XmlDocument;
+struct PlayerSettings;
+
+// Turns what the screens do while they are walked into findings on the road being walked: the codes they
+// report with the query that failed, and every resource they read, judged with the player's own readers.
+class Inspector {
+public:
+    Inspector(const PlayerSettings& settings, const XmlDocument& document, CheckResult& result);
+
+    // Starts a road and makes it the current one; returns its index.
+    int beginRoad(const QString& name, const QString& screen);
+    // Adds a road without walking it yet.
+    int addRoad(const QString& name, const QString& screen);
+    // Pictures loaded onto window and its controls so far belong to road, e.g. a first screen built during start.
+    void adoptPictures(const QWidget* window, int road);
+    // Goes back to a road begun earlier.
+    void resumeRoad(int road) { m_road = road; }
+    // A showing whose findings are those of a road already walked: they are dropped.
+    void beginSilentRoad();
+    // Judges the pictures loaded on the road, while its windows still stand.
+    void endRoad(int road);
+    int currentRoad() const;
+    // Where detour() names a road, findings go there instead, e.g. to the intro inside the start sequence.
+    void setDetour(std::function<int()> detour);
+
+    void queried(const QString& path, const QString& attribute, bool found);
+    void messageShown(const QString& text, int style, const QString& title);
+    void resolved(const QString& relative, const QString& path, ResourceMatch match);
+    void pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture);
+    void pageRead(const QString& path, PageFileStatus status);
+    void musicStarted(const QString& path);
+    void fileOpened(const QString& path);
+    void animationShown(const QString& path);
+    void linkOpened(const QString& address);
+    void startFileRead(const QString& path);
+
+    // Waits for the judgements still running and adds what they found.
+    void finish();
+
+    // Decoding problems of the loaded start.sml, on the current road.
+    void judgeEncoding();
+
+private:
+    struct Query {
+        QString path;
+        QString attribute;
+        bool found;
+    };
+    struct Resolution {
+        QString relative;
+        ResourceMatch match;
+    };
+    struct LoadedPicture {
+        int road;
+        QPointer<QWidget> target;
+        bool isWindow;
+        QString path;
+        bool readable;
+        bool decoded;
+        QSize size;
+    };
+
+    void add(Finding finding);
+    Finding fileFinding(Finding::Kind kind, Finding::Severity severity, const QString& path,
+                        const QString& message) const;
+    void countRead(const QString& path);
+    // A missing or unreadable file, if it is one; also counts the read of a file that is there.
+    bool fileProblem(const QString& path, bool counted);
+    void judgeName(const QString& path);
+    void judgePicture(const LoadedPicture& picture);
+    QString relativeName(const QString& path) const;
+
+    const PlayerSettings& m_settings;
+    const XmlDocument& m_document;
+    CheckResult& m_result;
+    int m_road = -1;
+    int m_judgedRoad = -1; // the road whose pictures are being judged, else -1
+    std::function<int()> m_detour;
+    std::optional<Query> m_lastQuery;
+    QHash<QString, Resolution> m_resolutions;
+    QList<LoadedPicture> m_pictures;
+    QHash<QString, QFuture<bool>> m_musicDecodes;
+    QList<std::pair<int, QString>> m_musicUses; // road and file of every start of music
+    QSet<QString> m_filesSeen;
+};

@@ -1,0 +1,68 @@
+#include "RecordingPlatform.h"
+
+#include "Inspector.h"
+
+RecordingPlatform::RecordingPlatform(const QString& runDirectory, const PlayerSettings& settings, Inspector& inspector)
+    : m_inspector(inspector)
+{
+    platform.runDirectory = runDirectory;
+    platform.settings = settings;
+    platform.messages = this;
+    platform.shell = this;
+    platform.media = this;
+    platform.volume = this;
+    platform.browser = this;
+    platform.process = this;
+    platform.observer = this;
+    platform.screenSize = [] { return QSize(1024, 768); };
+}
+
+void RecordingPlatform::showMessage(const QString& text, int style, const QString& title)
+{
+    m_inspector.messageShown(text, style, title);
+}
+
+void RecordingPlatform::runProgram(const QString& path)
+{
+    m_inspector.fileOpened(path);
+}
+
+void RecordingPlatform::shellOpen(const QString& path)
+{
+    m_inspector.fileOpened(path);
+}
+
+void RecordingPlatform::openLink(const QString& address)
+{
+    m_inspector.linkOpened(address);
+}
+
+void RecordingPlatform::mp3Play(const QString& path, int, FeedbackLabel*)
+{
+    m_inspector.musicStarted(path);
+}
+
+void RecordingPlatform::musicPlay(int, const QString& path)
+{
+    m_inspector.musicStarted(path);
+}
+
+void RecordingPlatform::navigate(BrowserBox*, const QString& path)
+{
+    m_inspector.animationShown(path);
+}
+
+void RecordingPlatform::resourceResolved(const QString& relative, const QString& path, ResourceMatch match)
+{
+    m_inspector.resolved(relative, path, match);
+}
+
+void RecordingPlatform::pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture)
+{
+    m_inspector.pictureLoaded(target, path, picture);
+}
+
+void RecordingPlatform::pageRead(const QString& path, PageFileStatus status)
+{
+    m_inspector.pageRead(path, status);
+}
