@@ -12,6 +12,8 @@
 #include <QWidget>
 
 #include <functional>
+
+class PictureSlot;
 #include <optional>
 
 class XmlDocument;
