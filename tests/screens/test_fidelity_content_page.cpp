@@ -112,9 +112,7 @@ private Q_SLOTS:
         const Placement& placement = placementTable().at(row);
         QVERIFY(PlacementTable::filePlace(row) != placement.design);
         TestPublication publication;
-        placementTable().writeAll(publication);
-        if (!present)
-            publication.remove(placement.node);
+        placementTable().writeRow(publication, row, present);
         ContentPageFixture fixture(publication);
         for (const KeptValue& kept : KeptValues)
             fixture.test.state.*kept.value = QStringLiteral("held before");

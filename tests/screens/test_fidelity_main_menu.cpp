@@ -80,9 +80,7 @@ private Q_SLOTS:
         const Placement& placement = placementTable().at(row);
         QVERIFY(PlacementTable::filePlace(row) != placement.design);
         TestPublication publication;
-        placementTable().writeAll(publication);
-        if (!present)
-            publication.remove(placement.node);
+        placementTable().writeRow(publication, row, present);
         publication.writeStartSml();
         TestPlatform test(publication.path());
 

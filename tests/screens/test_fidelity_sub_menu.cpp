@@ -63,9 +63,7 @@ private Q_SLOTS:
         const Placement& placement = placementTable().at(row);
         QVERIFY(PlacementTable::filePlace(row) != placement.design);
         TestPublication publication;
-        placementTable().writeAll(publication);
-        if (!present)
-            publication.remove(placement.node);
+        placementTable().writeRow(publication, row, present);
         SubMenuFixture fixture(publication);
 
         SubMenuWindow* subMenu = fixture.open();

@@ -33,6 +33,13 @@ void PlacementTable::writeAll(TestPublication& publication) const
     }
 }
 
+void PlacementTable::writeRow(TestPublication& publication, int row, bool present) const
+{
+    writeAll(publication);
+    if (!present)
+        publication.remove(at(row).node);
+}
+
 void PlacementTable::addDataRows() const
 {
     QTest::addColumn<int>("row");

@@ -30,6 +30,8 @@ public:
     static QRect filePlace(int row);
     // Gives every element of the table its own place in the publication.
     void writeAll(TestPublication& publication) const;
+    // The publication of one _data row: every element at its own place, the row's element removed unless present.
+    void writeRow(TestPublication& publication, int row, bool present) const;
     // Two _data rows per placement, "<control> from <node>" and "<control> without <node>", with the columns
     // row (int) and present (bool).
     void addDataRows() const;

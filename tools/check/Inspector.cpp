@@ -235,9 +235,8 @@ void Inspector::pictureLoaded(QWidget* target, const QString& path, const Pictur
     if (road < 0)
         return;
     // Judged when the road ends: only then are the controls placed and shown as the reader sees them.
-    m_pictures.append(
-        LoadedPicture{road, target, target && target->isWindow(), path, readable, !picture.pixmap().isNull(),
-                      picture.naturalSize()});
+    m_pictures.append(LoadedPicture{road, target, target && target->isWindow(), path, readable,
+                                    !picture.pixmap().isNull(), picture.naturalSize()});
 }
 
 void Inspector::judgePicture(const LoadedPicture& picture)
@@ -255,7 +254,7 @@ void Inspector::judgePicture(const LoadedPicture& picture)
     if (!picture.readable) {
         add(fileFinding(Finding::Kind::UnreadableFile, Finding::Severity::Error, picture.path,
                         QFileInfo(picture.path).size() > MaxPictureFileBytes ? QStringLiteral("too large to read")
-                                                                         : QStringLiteral("cannot be read")));
+                                                                             : QStringLiteral("cannot be read")));
         return;
     }
     if (!picture.decoded) {
