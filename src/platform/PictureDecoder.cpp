@@ -39,6 +39,9 @@ bool bmpHoldsItsRows(QIODevice& device)
         height = qAbs(s32(22));
         bits = u16(28);
     }
+    // Sizes and depths no reader accepts are refused later; only sane ones are worth the sum.
+    if (bits > 32 || width * height > MaxPicturePixels)
+        return true;
     const qint64 rowBytes = (width * bits + 31) / 32 * 4;
     return device.size() >= pixelsAt + rowBytes * height;
 }

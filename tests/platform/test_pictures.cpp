@@ -393,6 +393,11 @@ void TestPictures::badPictures_data()
     // Found by fuzzing: tiny files whose headers claim millions of pixels took seconds and 100 MB each.
     QTest::newRow("a 4 x 4 file claiming 6192 x 4108") << withSize(6192, 4108);
     QTest::newRow("one row short") << bmp.left(bmp.size() - 16);
+    QTest::newRow("absurd width, height and depth") << [&] {
+        QByteArray bytes = withSize(0x7fffffff, 0x7fffffff);
+        qToLittleEndian(quint16(0xffff), bytes.data() + 28);
+        return bytes;
+    }();
     QTest::newRow("a format no skin uses (XPM)")
         << QByteArray("/* XPM */\nstatic char* x[] = {\"1 1 1 1\",\"a c #FF0000\",\"a\"};\n");
     QTest::newRow("a format no skin uses (PBM)") << QByteArray("P1\n1 1\n1\n");
