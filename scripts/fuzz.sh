@@ -26,6 +26,9 @@ for target in "${targets[@]}"; do
     options=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 -keep_seed=1
              -artifact_prefix="build-fuzz/fuzz-artifacts/$target-")
     [ -f "build-fuzz/fuzz-seeds/$target.dict" ] && options+=(-dict="build-fuzz/fuzz-seeds/$target.dict")
+    # No picture the decoder admits needs more than a few hundred MB; one far larger allocation is a finding
+    # (a PNG chunk claiming 2 GB once did it from a file of 958 bytes).
+    [ "$target" = picture ] && options+=(-malloc_limit_mb=512)
     echo "fuzz: $target for $seconds s"
     # Inputs that once failed or cost far too much are replayed on every run.
     inputs=("$corpus" "$seeds")

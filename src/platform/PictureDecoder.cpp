@@ -46,11 +46,31 @@ bool bmpHoldsItsRows(QIODevice& device)
     return device.size() >= pixelsAt + rowBytes * height;
 }
 
+// A PNG chunk may not claim more bytes than the file holds: the reader would allocate what a text chunk claims
+// (2 GB from a file of a few hundred bytes) before finding out.
+bool pngChunksFit(QIODevice& device)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (device.peek(8) != signature)
+        return true;
+    const QByteArray bytes = device.peek(MaxPictureFileBytes);
+    qint64 at = 8;
+    while (at + 8 <= bytes.size()) {
+        const qint64 length = qFromBigEndian<quint32>(bytes.constData() + at);
+        if (at + 12 + length > bytes.size())
+            return false;
+        if (bytes.mid(at + 4, 4) == "IEND")
+            break;
+        at += 12 + length;
+    }
+    return true;
+}
+
 } // namespace
 
 DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
 {
-    if (!bmpHoldsItsRows(device))
+    if (!bmpHoldsItsRows(device) || !pngChunksFit(device))
         return {};
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);

@@ -393,6 +393,18 @@ void TestPictures::badPictures_data()
     // Found by fuzzing: tiny files whose headers claim millions of pixels took seconds and 100 MB each.
     QTest::newRow("a 4 x 4 file claiming 6192 x 4108") << withSize(6192, 4108);
     QTest::newRow("one row short") << bmp.left(bmp.size() - 16);
+    QTest::newRow("a PNG text chunk claiming 2 GB") << [] {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        image.setText(QStringLiteral("Comment"), QStringLiteral("made by a test"));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        const qsizetype text = bytes.indexOf("tEXt") - 4;
+        qToBigEndian(quint32(2046820389), bytes.data() + text);
+        return bytes;
+    }();
     QTest::newRow("absurd width, height and depth") << [&] {
         QByteArray bytes = withSize(0x7fffffff, 0x7fffffff);
         qToLittleEndian(quint16(0xffff), bytes.data() + 28);
