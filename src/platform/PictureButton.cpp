@@ -12,22 +12,19 @@ PictureButton::PictureButton(const QString& name, QWidget* parent) : QAbstractBu
 
 void PictureButton::setNormalPicture(const QString& path)
 {
-    setPicture(m_normal, path);
+    m_normal.load(path, drawSize());
+    update();
 }
 
 void PictureButton::setHotPicture(const QString& path)
 {
-    setPicture(m_hot, path);
+    m_hot.loadWhenUsed(path, drawSize());
+    update();
 }
 
 void PictureButton::setCheckedPicture(const QString& path)
 {
-    setPicture(m_checked, path);
-}
-
-void PictureButton::setPicture(PictureSlot& slot, const QString& path)
-{
-    slot.load(path, drawSize());
+    m_checked.loadWhenUsed(path, drawSize());
     update();
 }
 

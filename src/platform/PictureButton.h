@@ -13,6 +13,7 @@ public:
     PictureButton(const QString& name, QWidget* parent);
 
     // Each reads the picture file at path; a missing file or one that is no picture empties the picture.
+    // The hot and checked pictures are read when first drawn or asked for.
     void setNormalPicture(const QString& path);
     void setHotPicture(const QString& path);
     void setCheckedPicture(const QString& path);
@@ -46,7 +47,6 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void setPicture(PictureSlot& slot, const QString& path);
     QSize drawSize() const;
 
     PictureSlot m_normal;
