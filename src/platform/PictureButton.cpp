@@ -1,5 +1,8 @@
 #include "PictureButton.h"
 
+#include "KeyboardUse.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,7 +10,8 @@ PictureButton::PictureButton(const QString& name, QWidget* parent) : QAbstractBu
 {
     setObjectName(name);
     setAccessibleName(name);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    KeyboardUse::watch();
 }
 
 void PictureButton::setNormalPicture(const QString& path)
@@ -45,13 +49,28 @@ const QPixmap& PictureButton::currentPicture() const
     return normalPicture();
 }
 
+bool PictureButton::showsFocusRing() const
+{
+    return hasFocus() && KeyboardUse::active();
+}
+
 void PictureButton::paintEvent(QPaintEvent*)
 {
     const QPixmap& picture = currentPicture();
-    if (picture.isNull())
+    const bool ring = showsFocusRing();
+    if (picture.isNull() && !ring)
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), picture);
+    if (!picture.isNull())
+        painter.drawPixmap(rect(), picture);
+    if (ring) {
+        // Dark outside, light inside: it shows on any picture.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::black, 2));
+        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
+    }
 }
 
 void PictureButton::resizeEvent(QResizeEvent* event)
@@ -80,6 +99,26 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         Q_EMIT leftReleased(event->position().toPoint());
     QAbstractButton::mouseReleaseEvent(event);
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            click();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Arrows belong to the window (the sliders), not to moving the focus.
+        event->ignore();
+        break;
+    default:
+        QAbstractButton::keyPressEvent(event);
+    }
 }
 
 void PictureButton::enterEvent(QEnterEvent* event)
