@@ -64,12 +64,14 @@ void PictureButton::paintEvent(QPaintEvent*)
     if (!picture.isNull())
         painter.drawPixmap(rect(), picture);
     if (ring) {
-        // Dark outside, light inside: it shows on any picture.
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Qt::black, 2));
-        painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
-        painter.setPen(QPen(Qt::white, 2));
-        painter.drawRect(QRectF(rect()).adjusted(3, 3, -3, -3));
+        // Two pixels dark outside, two light inside: it shows on any picture.
+        const QRect outer = rect();
+        const QRect middle = outer.adjusted(2, 2, -2, -2);
+        const QRect inner = outer.adjusted(4, 4, -4, -4);
+        painter.setClipRegion(QRegion(outer).subtracted(QRegion(middle)));
+        painter.fillRect(outer, Qt::black);
+        painter.setClipRegion(QRegion(middle).subtracted(QRegion(inner)));
+        painter.fillRect(middle, Qt::white);
     }
 }
 
