@@ -28,7 +28,6 @@ qsizetype cutAt(QStringView line, qsizetype longest)
 PageTextBox::PageTextBox(const QString& name, QWidget* parent) : QPlainTextEdit(parent)
 {
     setObjectName(name);
-    setAccessibleName(name);
 }
 
 void PageTextBox::setPageText(const QString& text)

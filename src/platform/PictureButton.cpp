@@ -1,13 +1,25 @@
 #include "PictureButton.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
 PictureButton::PictureButton(const QString& name, QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(name);
-    setAccessibleName(name);
     setFocusPolicy(Qt::NoFocus);
+}
+
+void PictureButton::setSpokenName(const QString& name)
+{
+    if (name == m_spokenName)
+        return;
+    m_spokenName = name;
+    // Any accessibility event starts the screen-reader bridge: never while the window is being built.
+    if (isVisible()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void PictureButton::setNormalPicture(const QString& path)
@@ -51,7 +63,7 @@ void PictureButton::paintEvent(QPaintEvent*)
     if (picture.isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), picture);
+    drawStretched(painter, rect(), picture);
 }
 
 void PictureButton::resizeEvent(QResizeEvent* event)
@@ -94,4 +106,13 @@ void PictureButton::leaveEvent(QEvent* event)
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void PictureButton::moveEvent(QMoveEvent* event)
+{
+    QAbstractButton::moveEvent(event);
+    if (m_spokenRole == SpokenRole::Slider && isVisible()) {
+        QAccessibleValueChangeEvent changed(this, spokenValue());
+        QAccessible::updateAccessibility(&changed);
+    }
 }
