@@ -26,7 +26,8 @@ QAccessible::Role AccessiblePictureButton::role() const
     case PictureButton::SpokenRole::Button:
         break;
     }
-    return QAccessible::Button;
+    // Qt's bridge does not tell a checkable push button from a plain one; a check box is heard with its state.
+    return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::Button;
 }
 
 QAccessible::State AccessiblePictureButton::state() const

@@ -44,6 +44,7 @@ private Q_SLOTS:
         QCOMPARE(spoken->text(QAccessible::Name), u"静音"_qs);
         QCOMPARE(spoken->role(), QAccessible::Button);
         button.setCheckable(true);
+        QCOMPARE(spoken->role(), QAccessible::CheckBox);
         button.setNormalPicture(pictureFile(dir, u"1.bmp"_qs, Qt::red));
         button.setHotPicture(pictureFile(dir, u"2.bmp"_qs, Qt::green));
         button.setCheckedPicture(pictureFile(dir, u"3.bmp"_qs, Qt::blue));

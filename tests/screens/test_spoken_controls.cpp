@@ -72,7 +72,7 @@ private Q_SLOTS:
         row("page exit", Screen::ContentPage, u"内容页退出按钮"_qs, u"退出"_qs, QAccessible::Button);
         row("play while playing", Screen::ContentPage, u"播放按钮"_qs, u"暂停"_qs, QAccessible::Button);
         row("stop", Screen::ContentPage, u"停止按钮"_qs, u"停止"_qs, QAccessible::Button);
-        row("mute", Screen::ContentPage, u"静音按钮"_qs, u"静音"_qs, QAccessible::Button);
+        row("mute", Screen::ContentPage, u"静音按钮"_qs, u"静音"_qs, QAccessible::CheckBox);
         row("progress knob", Screen::ContentPage, u"播放进度调节"_qs, u"播放进度"_qs, QAccessible::Slider);
         row("volume knob", Screen::ContentPage, u"音量调节"_qs, u"音量"_qs, QAccessible::Slider);
         row("progress track", Screen::ContentPage, u"播放进度底图"_qs, QString(), QAccessible::Graphic);
