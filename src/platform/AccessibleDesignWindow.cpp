@@ -2,9 +2,7 @@
 
 #include "DesignWindow.h"
 
-AccessibleDesignWindow::AccessibleDesignWindow(DesignWindow* window) : QAccessibleWidget(window, QAccessible::Window)
-{
-}
+AccessibleDesignWindow::AccessibleDesignWindow(DesignWindow* window) : QAccessibleWidget(window, QAccessible::Window) {}
 
 QString AccessibleDesignWindow::text(QAccessible::Text kind) const
 {

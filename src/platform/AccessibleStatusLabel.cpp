@@ -2,9 +2,7 @@
 
 #include "FeedbackLabel.h"
 
-AccessibleStatusLabel::AccessibleStatusLabel(FeedbackLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar)
-{
-}
+AccessibleStatusLabel::AccessibleStatusLabel(FeedbackLabel* label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
 
 QString AccessibleStatusLabel::text(QAccessible::Text kind) const
 {
