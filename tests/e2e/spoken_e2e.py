@@ -176,7 +176,7 @@ if page:
     press(page, "播放")
 
     # A press on the volume track at x = 40 puts the knob at 446: 28913 of 65535, 44 %.
-    x, y = centre(settings, "内容页", "音量底图")
+    _, y = centre(settings, "内容页", "音量底图")
     left = 50 + int(settings.find("内容页").find("音量底图").get("左"))
     session.click((left + 40, y))
     check(wait_for(lambda: value(page, "音量") == 44), "the volume slider's value is 44 (%s)" % value(page, "音量"))
