@@ -10,6 +10,7 @@ packages=(
     fonts-arphic-uming
     lame mpg123 p7zip-full zip libarchive-tools strace
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev
+    at-spi2-core python3-pyatspi dbus-daemon
     qt6-webengine-dev nodejs
     clang libclang-rt-14-dev
 )

@@ -1,5 +1,7 @@
 #include "ApplicationSetup.h"
 
+#include "SpokenInterfaces.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -9,4 +11,5 @@ void prepareApplication()
     QApplication::setQuitOnLastWindowClosed(false);
     // Publications name the Song face by its Windows name.
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+    installSpokenInterfaces();
 }

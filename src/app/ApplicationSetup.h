@@ -2,5 +2,5 @@
 
 // What the program sets on the application once it exists: its name, that only the outro ends it (no
 // quitting when the last window closes: a closing message or the hidden start window must not end a
-// reading), and the Song face under its Windows name.
+// reading), the Song face under its Windows name, and the names and roles a screen reader speaks.
 void prepareApplication();

@@ -7,7 +7,6 @@
 BrowserBox::BrowserBox(const QString& name, BrowserEngine* engine, QWidget* parent) : QWidget(parent), m_engine(engine)
 {
     setObjectName(name);
-    setAccessibleName(name);
 }
 
 void BrowserBox::navigate(const QString& path)

@@ -12,7 +12,6 @@
 DesignWindow::DesignWindow(const QString& name, QWidget* owner) : QWidget(owner, Qt::Window)
 {
     setObjectName(name);
-    setAccessibleName(name);
     setWindowTitle(QStringLiteral(" "));
     moveWindow(50, 50, 800, 600);
     KeyboardUse::watch();
@@ -82,7 +81,7 @@ void DesignWindow::paintEvent(QPaintEvent*)
     if (backgroundPicture().isNull())
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), backgroundPicture());
+    drawStretched(painter, rect(), backgroundPicture());
 }
 
 void DesignWindow::resizeEvent(QResizeEvent* event)

@@ -22,6 +22,9 @@ public:
     // Hides now and deletes when control returns to the event loop, and never below a modal message, so a
     // handler of this window may call it and one waiting for a message comes back to a live window.
     void destroyWindow();
+    // The name a screen reader gives the window.
+    QString spokenName() const { return m_spokenName; }
+    void setSpokenName(const QString& name) { m_spokenName = name; }
     bool firstActivationDone() const { return m_activated; }
     bool isBeingDestroyed() const { return m_destroying; }
 
@@ -47,6 +50,7 @@ private:
     QSize drawSize() const;
 
     PictureSlot m_background;
+    QString m_spokenName;
     bool m_activated = false;
     bool m_destroying = false;
 };

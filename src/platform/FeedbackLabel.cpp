@@ -3,7 +3,6 @@
 FeedbackLabel::FeedbackLabel(const QString& name, const QString& text, QWidget* parent) : QLabel(text, parent)
 {
     setObjectName(name);
-    setAccessibleName(name);
 }
 
 void FeedbackLabel::raiseFeedback(int first, int second)

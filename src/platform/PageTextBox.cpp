@@ -33,7 +33,6 @@ qsizetype cutAt(QStringView line, qsizetype longest)
 PageTextBox::PageTextBox(const QString& name, QWidget* parent) : QPlainTextEdit(parent), m_baseFont(font())
 {
     setObjectName(name);
-    setAccessibleName(name);
     // Tab leaves the box for the buttons instead of typing a tab into a text that is never kept.
     setTabChangesFocus(true);
 }

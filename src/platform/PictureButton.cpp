@@ -2,6 +2,7 @@
 
 #include "KeyboardUse.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,9 +10,20 @@
 PictureButton::PictureButton(const QString& name, QWidget* parent) : QAbstractButton(parent)
 {
     setObjectName(name);
-    setAccessibleName(name);
     setFocusPolicy(Qt::TabFocus);
     KeyboardUse::watch();
+}
+
+void PictureButton::setSpokenName(const QString& name)
+{
+    if (name == m_spokenName)
+        return;
+    m_spokenName = name;
+    // Any accessibility event starts the screen-reader bridge: never while the window is being built.
+    if (isVisible()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void PictureButton::setNormalPicture(const QString& path)
@@ -59,7 +71,7 @@ void PictureButton::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     if (!picture.isNull())
-        painter.drawPixmap(rect(), picture);
+        drawStretched(painter, rect(), picture);
     if (ring) {
         // Two pixels dark outside, two light inside: it shows on any picture.
         const QRect outer = rect();
@@ -132,4 +144,13 @@ void PictureButton::leaveEvent(QEvent* event)
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void PictureButton::moveEvent(QMoveEvent* event)
+{
+    QAbstractButton::moveEvent(event);
+    if (m_spokenRole == SpokenRole::Slider && isVisible()) {
+        QAccessibleValueChangeEvent changed(this, spokenValue());
+        QAccessible::updateAccessibility(&changed);
+    }
 }

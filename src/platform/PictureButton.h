@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
+#include <functional>
+
 // A button drawn only from pictures: normal, hot (mouse over) and, for the two-state kind, checked.
 // Pictures are stretched to the button and held at most at its size; an empty picture draws nothing.
 // Tab reaches it, a mouse click never focuses it; while the keyboard is in use its focus shows as a ring
@@ -35,6 +37,21 @@ public:
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
 
+    // What a screen reader is told: a button, a slider knob with a value in percent, or a track that is only
+    // part of a slider's picture.
+    enum class SpokenRole { Button, Slider, Track };
+    QString spokenName() const { return m_spokenName; }
+    // Tells a listening screen reader once the button is on screen; before that the name is only kept.
+    void setSpokenName(const QString& name);
+    SpokenRole spokenRole() const { return m_spokenRole; }
+    void setSpokenRole(SpokenRole role) { m_spokenRole = role; }
+    // A slider's value, 0 ... 100; the screen reader hears every move of the knob.
+    double spokenValue() const { return m_spokenValue ? m_spokenValue() : 0.0; }
+    void setSpokenValue(std::function<double()> percent) { m_spokenValue = std::move(percent); }
+    // Whether a two-state button sounds pressed; by default its checked state.
+    bool spokenPressed() const { return m_spokenPressed ? m_spokenPressed() : isChecked(); }
+    void setSpokenPressed(std::function<bool()> pressed) { m_spokenPressed = std::move(pressed); }
+
 Q_SIGNALS:
     // Mouse positions relative to the button, also while it holds the capture.
     void leftPressed(QPoint position);
@@ -50,6 +67,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     QSize drawSize() const;
@@ -59,4 +77,8 @@ private:
     PictureSlot m_checked;
     QString m_tag;
     bool m_hovered = false;
+    QString m_spokenName;
+    SpokenRole m_spokenRole = SpokenRole::Button;
+    std::function<double()> m_spokenValue;
+    std::function<bool()> m_spokenPressed;
 };

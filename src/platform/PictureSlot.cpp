@@ -2,6 +2,8 @@
 
 #include "PictureDecoder.h"
 
+#include <QPainter>
+
 #include <cmath>
 
 void PictureSlot::load(const QString& path, QSize drawSize)
@@ -61,4 +63,11 @@ QSize drawSizeOf(QSize widgetSize, qreal devicePixelRatio)
 {
     return QSize(int(std::ceil(qMax(0, widgetSize.width()) * devicePixelRatio)),
                  int(std::ceil(qMax(0, widgetSize.height()) * devicePixelRatio)));
+}
+
+void drawStretched(QPainter& painter, QRect target, const QPixmap& picture)
+{
+    if (painter.device()->devicePixelRatioF() != 1.0)
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(target, picture);
 }

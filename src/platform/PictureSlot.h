@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QPixmap>
+#include <QRect>
 #include <QString>
+
+class QPainter;
 
 // One picture property of a control. The control keeps the decoded picture at most at the size it is drawn;
 // when it is placed larger, the picture is decoded again from its file, never from bytes kept aside.
@@ -29,3 +32,7 @@ private:
 
 // The size in device pixels at which a widget of that size is drawn.
 QSize drawSizeOf(QSize widgetSize, qreal devicePixelRatio);
+
+// Draws picture stretched over target. On a high-density screen the picture is held at device size but still
+// meets a fractional or larger target, so it is scaled smoothly there; at ratio 1 it is drawn as it always was.
+void drawStretched(QPainter& painter, QRect target, const QPixmap& picture);

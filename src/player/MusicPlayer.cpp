@@ -23,6 +23,12 @@ MusicPlayer::MusicPlayer(AppState& state, Platform& platform, const PlayerContro
     connect(m_controls.stopButton, &PictureButton::clicked, this, &MusicPlayer::stop);
     connect(m_controls.muteButton, &PictureButton::clicked, this, &MusicPlayer::toggleMute);
     connect(m_controls.statusLabel, &FeedbackLabel::feedback, this, &MusicPlayer::onProgress);
+
+    m_controls.stopButton->setSpokenName(QStringLiteral("停止"));
+    PictureButton* mute = m_controls.muteButton;
+    mute->setSpokenName(QStringLiteral("静音"));
+    // Checked means sound on: a listener hears "静音" pressed while the sound is off.
+    mute->setSpokenPressed([mute] { return !mute->isChecked(); });
 }
 
 void MusicPlayer::playMusicFile(int percent)
@@ -46,9 +52,15 @@ void MusicPlayer::setPlayPictures(const QString& play, const QString& stop)
     loadResourcePicture(m_platform, m_controls.stopButton, PictureRole::Normal, u"\\jpg\\" + stop + u".jpg");
 }
 
+void MusicPlayer::setPlayTag(const QString& tag)
+{
+    m_controls.playButton->setTag(tag);
+    m_controls.playButton->setSpokenName(tag == u"1" ? QStringLiteral("暂停") : QStringLiteral("播放"));
+}
+
 void MusicPlayer::showStartedState()
 {
-    m_controls.playButton->setTag(QStringLiteral("1"));
+    setPlayTag(QStringLiteral("1"));
     setPlayPictures(QStringLiteral("播放按钮1"), QStringLiteral("停止按钮1"));
 }
 
@@ -79,17 +91,17 @@ void MusicPlayer::togglePlayPause()
         m_platform.media->mp3Pause();
         refreshPlaybackStatus();
         setPlayPictures(QStringLiteral("播放按钮3"), QStringLiteral("停止按钮2"));
-        m_controls.playButton->setTag(QStringLiteral("2"));
+        setPlayTag(QStringLiteral("2"));
     } else if (tag == u"2") {
         m_platform.media->mp3Resume();
         refreshPlaybackStatus();
         setPlayPictures(QStringLiteral("播放按钮2"), QStringLiteral("停止按钮2"));
-        m_controls.playButton->setTag(QStringLiteral("1"));
+        setPlayTag(QStringLiteral("1"));
     } else if (tag == u"3") {
         playMusicFile(knobStartPosition());
         refreshPlaybackStatus();
         setPlayPictures(QStringLiteral("播放按钮2"), QStringLiteral("停止按钮2"));
-        m_controls.playButton->setTag(QStringLiteral("1"));
+        setPlayTag(QStringLiteral("1"));
     }
 }
 
@@ -97,7 +109,7 @@ void MusicPlayer::stop()
 {
     m_platform.media->musicStop();
     refreshPlaybackStatus();
-    m_controls.playButton->setTag(QStringLiteral("3"));
+    setPlayTag(QStringLiteral("3"));
     setPlayPictures(QStringLiteral("播放按钮1"), QStringLiteral("停止按钮1"));
 }
 

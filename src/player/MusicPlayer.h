@@ -21,6 +21,8 @@ public:
     void playMusicFile(int percent);
     // The start position for music started from the knob: 0 for every place on the track.
     int knobStartPosition() const;
+    // The play state, and the play button's spoken name with it: the action a press takes.
+    void setPlayTag(const QString& tag);
     // The look of freshly started page music: tag "1" and the first pictures.
     void showStartedState();
 

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -69,6 +70,16 @@ Sliders::Sliders(AppState& state, Platform& platform, const PlayerControls& cont
     connect(m_controls.volumeKnob, &PictureButton::mouseMoved, this, [this](QPoint at) { volumeDragStep(at.x()); });
     connect(m_controls.progressTrack, &PictureButton::leftPressed, this, [this](QPoint at) { progressJump(at.x()); });
     connect(m_controls.volumeTrack, &PictureButton::leftPressed, this, [this](QPoint at) { volumeJump(at.x()); });
+
+    // A listener meets each slider as its knob, with the value it stands for; the tracks are only pictures.
+    m_controls.progressTrack->setSpokenRole(PictureButton::SpokenRole::Track);
+    m_controls.volumeTrack->setSpokenRole(PictureButton::SpokenRole::Track);
+    m_controls.progressKnob->setSpokenRole(PictureButton::SpokenRole::Slider);
+    m_controls.progressKnob->setSpokenName(QStringLiteral("播放进度"));
+    m_controls.progressKnob->setSpokenValue([this] { return progressPercent(); });
+    m_controls.volumeKnob->setSpokenRole(PictureButton::SpokenRole::Slider);
+    m_controls.volumeKnob->setSpokenName(QStringLiteral("音量"));
+    m_controls.volumeKnob->setSpokenValue([this] { return volumePercent(); });
 }
 
 void Sliders::startDrag(PictureButton* knob, int x)
@@ -181,6 +192,21 @@ int Sliders::volumeFromKnob() const
 {
     const double offset = m_controls.volumeKnob->x() - textToNumber(m_state.volumeTrackLeft);
     return truncToInt(std::round(offset * VolumePerPixel));
+}
+
+double Sliders::progressPercent() const
+{
+    const double width = textToNumber(m_state.progressTrackWidth);
+    if (width <= 0)
+        return 0;
+    const double offset = m_controls.progressKnob->x() - textToNumber(m_state.progressTrackLeft);
+    return std::clamp(std::round(offset * 100 / width), 0.0, 100.0);
+}
+
+double Sliders::volumePercent() const
+{
+    // What the volume service makes of the knob's value: clamped to 0 ... 65535, linear onto 0 ... 100 %.
+    return std::round(std::clamp(volumeFromKnob(), 0, 65535) * 100.0 / 65535);
 }
 
 void Sliders::applyVolumeFromKnob()

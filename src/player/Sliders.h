@@ -31,6 +31,10 @@ public:
     int seekPosition() const;
     // The volume for the volume knob's left: unclamped, the volume service clamps.
     int volumeFromKnob() const;
+    // What a screen reader hears: how far the music has played by the knob, and the system volume the
+    // volume knob stands for, both in whole percent.
+    double progressPercent() const;
+    double volumePercent() const;
 
 private:
     void seekToKnob();

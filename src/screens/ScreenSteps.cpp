@@ -28,6 +28,11 @@ PictureButton* makePictureButton(const QString& name, QRect place, QWidget* pare
     return button;
 }
 
+QString entrySpokenName(int number)
+{
+    return u"目录 " + QString::number(number);
+}
+
 QString twoDigits(int number)
 {
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));

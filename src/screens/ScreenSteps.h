@@ -15,6 +15,9 @@ bool readNodeText(ScreenContext& context, const QString& path, QString& target, 
 // A picture button of the design: its name, place and whether it shows when the window is loaded.
 PictureButton* makePictureButton(const QString& name, QRect place, QWidget* parent, bool visible = true);
 
+// What a screen reader calls entry n of a menu that has no title for it: "目录 n".
+QString entrySpokenName(int number);
+
 // "01" ... "10".
 QString twoDigits(int number);
 

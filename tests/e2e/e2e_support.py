@@ -36,13 +36,13 @@ def _trace_lines(trace):
 
 
 class Session:
-    def __init__(self, prefix):
+    def __init__(self, prefix, screen="1024x768x24"):
         self.work = tempfile.mkdtemp(prefix=prefix)
         self.failures = []
         self.passed = []
         self.env = dict(os.environ)
         read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1024x768x24",
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
                                       "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
         os.close(write_fd)
         self.env["DISPLAY"] = ":" + os.read(read_fd, 16).decode().strip()

@@ -1,5 +1,8 @@
 #include "DesignWindow.h"
 #include "PictureButton.h"
+#include "SpokenInterfaces.h"
+
+#include <QAccessible>
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -30,19 +33,27 @@ protected:
 class TestWidgets : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { installSpokenInterfaces(); }
+
     void pictureFollowsMouseAndCheckedState()
     {
         QTemporaryDir dir;
         PictureButton button(QStringLiteral("静音按钮"), nullptr);
-        QCOMPARE(button.accessibleName(), u"静音按钮"_qs);
+        button.setSpokenName(QStringLiteral("静音"));
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&button);
+        QCOMPARE(spoken->text(QAccessible::Name), u"静音"_qs);
+        QCOMPARE(spoken->role(), QAccessible::Button);
         button.setCheckable(true);
+        QCOMPARE(spoken->role(), QAccessible::CheckBox);
         button.setNormalPicture(pictureFile(dir, u"1.bmp"_qs, Qt::red));
         button.setHotPicture(pictureFile(dir, u"2.bmp"_qs, Qt::green));
         button.setCheckedPicture(pictureFile(dir, u"3.bmp"_qs, Qt::blue));
         auto shown = [&] { return button.currentPicture().toImage().pixelColor(0, 0); };
         QCOMPARE(shown(), QColor(Qt::red));
+        QVERIFY(spoken->state().checkable && !spoken->state().checked);
         button.setChecked(true);
         QCOMPARE(shown(), QColor(Qt::blue));
+        QVERIFY(spoken->state().checked);
         QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
         QCoreApplication::sendEvent(&button, &enter);
         QCOMPARE(shown(), QColor(Qt::green));

@@ -35,7 +35,6 @@ QLineEdit* makeHiddenEdit(const QString& name, QRect place, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
-    edit->setAccessibleName(name);
     edit->setGeometry(place);
     edit->hide();
     return edit;
@@ -52,6 +51,7 @@ QColor colourFromValue(int value)
 ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     : DesignWindow(QStringLiteral("ContentWindow"), owner), m_context(context)
 {
+    setSpokenName(QStringLiteral("内容页"));
     m_textBox = new PageTextBox(QStringLiteral("文本框"), this);
     m_textBox->setGeometry(53, 80, 632, 435);
     m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -60,9 +60,11 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     for (int n = 1; n <= ColumnCount; ++n) {
         m_columns[n - 1] =
             makePictureButton(u"栏目" + QString::number(n), QRect(692, 80 + 60 * (n - 1), 104, 40), this, false);
+        m_columns[n - 1]->setSpokenName(u"栏目 " + QString::number(n));
         connect(m_columns[n - 1], &PictureButton::clicked, this, [this, n] { chooseColumn(n); });
     }
     m_runButton = makePictureButton(QStringLiteral("运行按钮"), QRect(692, 320, 104, 40), this, false);
+    m_runButton->setSpokenName(QStringLiteral("运行"));
     connect(m_runButton, &PictureButton::clicked, this, &ContentWindow::runColumnFile);
 
     m_controls.playButton = makePictureButton(QStringLiteral("播放按钮"), QRect(558, 530, 40, 40), this);
@@ -86,8 +88,10 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     m_controls.statusLabel->hide();
 
     m_returnButton = makePictureButton(QStringLiteral("内容页返回按钮"), QRect(672, 536, 48, 44), this);
+    m_returnButton->setSpokenName(QStringLiteral("返回"));
     connect(m_returnButton, &PictureButton::clicked, this, &ContentWindow::returnToSubMenu);
     m_exitButton = makePictureButton(QStringLiteral("内容页退出按钮"), QRect(728, 536, 52, 44), this);
+    m_exitButton->setSpokenName(QStringLiteral("退出"));
     connect(m_exitButton, &PictureButton::clicked, this, &ContentWindow::leave);
 
     m_controls.musicFileEdit = makeHiddenEdit(QStringLiteral("音乐文件编辑框"), QRect(36, 48, 609, 20), this);
@@ -173,7 +177,7 @@ void ContentWindow::creationStep()
     const AppState& state = m_context.state;
     const Platform& platform = m_context.platform;
     loadResourcePicture(platform, this, QStringLiteral("\\bmp\\内容页底图.bmp"));
-    m_controls.playButton->setTag(QStringLiteral("1"));
+    m_player->setPlayTag(QStringLiteral("1"));
 
     QFont font = m_textBox->baseFont();
     const int points = textToInt(state.bodyFontSize);

@@ -10,7 +10,6 @@ template <typename Control> Control* place(QWidget* parent, const QString& name,
 {
     auto* control = new Control(text, parent);
     control->setObjectName(name);
-    control->setAccessibleName(name);
     control->setGeometry(where);
     return control;
 }

@@ -22,6 +22,7 @@ const QString Intro = QStringLiteral("@1/@2/片头/");
 IntroWindow::IntroWindow(ScreenContext& context, QWidget* owner)
     : DesignWindow(QStringLiteral("IntroWindow"), owner), m_context(context)
 {
+    setSpokenName(QStringLiteral("片头"));
     // An intro is a picture or an animation, often over the whole screen: no frame around it.
     setWindowFlag(Qt::FramelessWindowHint);
     m_browserBox = new BrowserBox(QStringLiteral("片头鸟"), context.platform.browser, this);
@@ -33,8 +34,9 @@ IntroWindow::IntroWindow(ScreenContext& context, QWidget* owner)
     m_timer->setObjectName(QStringLiteral("片头时钟"));
     connect(m_timer, &QTimer::timeout, this, &IntroWindow::close);
 
-    // Part of the design, never shown.
-    m_progressLabel = new QLabel(QStringLiteral("■ □ □ □ □ □"), this);
+    // Part of the design, never shown. Its caption comes with the first activation: a label's text tells the
+    // screen-reader bridge, and would start it before the first window is on screen.
+    m_progressLabel = new QLabel(this);
     m_progressLabel->setObjectName(QStringLiteral("片头进度标签"));
     m_progressLabel->setGeometry(250, 400, 300, 64);
     m_progressLabel->hide();
@@ -84,6 +86,7 @@ void IntroWindow::setUp()
 
 void IntroWindow::onFirstActivation()
 {
+    m_progressLabel->setText(QStringLiteral("■ □ □ □ □ □"));
     playMusicIfSwitchedOn(m_context, Intro + u"使用片头音乐", QStringLiteral("\\mp3\\片头音乐.mp3"));
 }
 

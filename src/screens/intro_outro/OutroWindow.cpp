@@ -23,6 +23,7 @@ const QString Outro = QStringLiteral("@1/@2/片尾/");
 OutroWindow::OutroWindow(ScreenContext& context)
     : DesignWindow(QStringLiteral("OutroWindow"), nullptr), m_context(context)
 {
+    setSpokenName(QStringLiteral("片尾"));
     setWindowFlag(Qt::FramelessWindowHint);
     m_browserBox = new BrowserBox(QStringLiteral("片尾鸟"), context.platform.browser, this);
     m_browserBox->setGeometry(0, 0, 800, 600);

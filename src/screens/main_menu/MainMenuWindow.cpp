@@ -29,13 +29,16 @@ constexpr int EntryTops[MainMenuWindow::EntryCount] = {64, 115, 166, 217, 268, 3
 MainMenuWindow::MainMenuWindow(ScreenContext& context)
     : DesignWindow(QStringLiteral("MainMenuWindow"), nullptr), m_context(context)
 {
+    setSpokenName(QStringLiteral("主目录"));
     for (int n = 1; n <= EntryCount; ++n) {
         auto* button =
             makePictureButton(u"主目录" + QString::number(n), QRect(64, EntryTops[n - 1], 300, 40), this, false);
+        button->setSpokenName(entrySpokenName(n));
         connect(button, &PictureButton::clicked, this, [this, n] { chooseEntry(n); });
         m_entries[n - 1] = button;
     }
     m_onlineServiceButton = makePictureButton(QStringLiteral("在线服务按钮"), QRect(550, 530, 120, 40), this);
+    m_onlineServiceButton->setSpokenName(QStringLiteral("在线服务"));
     connect(m_onlineServiceButton, &PictureButton::clicked, this, &MainMenuWindow::openOnlineService);
 
     m_serviceLink = new HyperlinkBox(QStringLiteral("服务链接"), context.platform.settings.serviceLink, this);
@@ -43,6 +46,7 @@ MainMenuWindow::MainMenuWindow(ScreenContext& context)
     m_serviceLink->hide();
 
     m_exitButton = makePictureButton(QStringLiteral("退出按钮"), QRect(700, 520, 80, 60), this);
+    m_exitButton->setSpokenName(QStringLiteral("退出"));
     connect(m_exitButton, &PictureButton::clicked, this, &MainMenuWindow::leave);
 
     // No Escape here: the first screen is left only on purpose.
@@ -82,8 +86,12 @@ void MainMenuWindow::layoutStep()
     }
 
     for (int n = 1; n <= EntryCount; ++n) {
-        placeFromElement(state, m_context.platform, m_entries[n - 1], Menu + u"主目录" + QString::number(n),
-                         codeRun(u'A', 19 + 4 * (n - 1)));
+        const QString node = Menu + u"主目录" + QString::number(n);
+        placeFromElement(state, m_context.platform, m_entries[n - 1], node, codeRun(u'A', 19 + 4 * (n - 1)));
+        // A publication may title the entry in its node; nothing is reported when it does not.
+        QString title;
+        if (state.document.getText(node, title) && !title.trimmed().isEmpty())
+            m_entries[n - 1]->setSpokenName(title.trimmed());
     }
 }
 

@@ -23,16 +23,21 @@ const QString ContentPage = QStringLiteral("@1/@2/内容页/");
 SubMenuWindow::SubMenuWindow(ScreenContext& context, QWidget* owner)
     : DesignWindow(QStringLiteral("SubMenuWindow"), owner), m_context(context)
 {
+    setSpokenName(QStringLiteral("子目录"));
     for (int n = 1; n <= EntryCount; ++n) {
         auto* button =
             makePictureButton(u"子目录" + QString::number(n), QRect(46, 85 + 45 * (n - 1), 554, 45), this, false);
+        // Every main entry shares these nodes, so none of them can title an entry.
+        button->setSpokenName(entrySpokenName(n));
         connect(button, &PictureButton::clicked, this, [this, n] { chooseEntry(n); });
         m_entries[n - 1] = button;
     }
     m_returnButton = makePictureButton(QStringLiteral("子目录返回按钮"), QRect(600, 535, 85, 39), this);
+    m_returnButton->setSpokenName(QStringLiteral("返回"));
     connect(m_returnButton, &PictureButton::clicked, this, &SubMenuWindow::returnToMainMenu);
 
     m_exitButton = makePictureButton(QStringLiteral("子目录退出按钮"), QRect(685, 535, 115, 39), this);
+    m_exitButton->setSpokenName(QStringLiteral("退出"));
     connect(m_exitButton, &PictureButton::clicked, this, &SubMenuWindow::leave);
 
     auto* keys = new ScreenKeys(this);

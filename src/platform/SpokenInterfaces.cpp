@@ -1,0 +1,32 @@
+#include "SpokenInterfaces.h"
+
+#include "AccessibleDesignWindow.h"
+#include "AccessiblePictureButton.h"
+#include "AccessibleStatusLabel.h"
+#include "DesignWindow.h"
+#include "FeedbackLabel.h"
+#include "PictureButton.h"
+
+namespace {
+
+QAccessibleInterface* spokenInterface(const QString&, QObject* object)
+{
+    if (auto* button = qobject_cast<PictureButton*>(object))
+        return new AccessiblePictureButton(button);
+    if (auto* window = qobject_cast<DesignWindow*>(object))
+        return new AccessibleDesignWindow(window);
+    if (auto* label = qobject_cast<FeedbackLabel*>(object))
+        return new AccessibleStatusLabel(label);
+    return nullptr;
+}
+
+} // namespace
+
+void installSpokenInterfaces()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    QAccessible::installFactory(&spokenInterface);
+}

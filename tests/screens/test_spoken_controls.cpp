@@ -1,0 +1,293 @@
+#include "ContentPageFixture.h"
+#include "MainMenuWindow.h"
+#include "PictureButton.h"
+#include "SpokenInterfaces.h"
+#include "StartSequence.h"
+#include "SubMenuFixture.h"
+#include "TestPlatform.h"
+#include "TestPublication.h"
+
+#include <QAccessible>
+#include <QTest>
+
+namespace {
+
+QAccessibleInterface* spoken(QObject* control)
+{
+    return control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+}
+
+QString spokenName(QObject* control)
+{
+    QAccessibleInterface* face = spoken(control);
+    return face ? face->text(QAccessible::Name) : u"<none>"_qs;
+}
+
+PictureButton* button(QWidget* window, const QString& name)
+{
+    return window->findChild<PictureButton*>(name);
+}
+
+double sliderValue(QWidget* window, const QString& knob)
+{
+    QAccessibleValueInterface* value = spoken(button(window, knob))->valueInterface();
+    return value ? value->currentValue().toDouble() : -1;
+}
+
+// The names a listener hears, with the role of each control; the windows are the real screens.
+enum class Screen { MainMenu, SubMenu, ContentPage };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Screen)
+Q_DECLARE_METATYPE(QAccessible::Role)
+
+class TestSpokenControls : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { installSpokenInterfaces(); }
+
+    void namesAndRoles_data()
+    {
+        QTest::addColumn<Screen>("screen");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QAccessible::Role>("role");
+        const auto row = [](const char* tag, Screen screen, const QString& control, const QString& name,
+                            QAccessible::Role role) { QTest::newRow(tag) << screen << control << name << role; };
+        row("main window", Screen::MainMenu, {}, u"主目录"_qs, QAccessible::Window);
+        row("main entry 1", Screen::MainMenu, u"主目录1"_qs, u"目录 1"_qs, QAccessible::Button);
+        row("main entry 10", Screen::MainMenu, u"主目录10"_qs, u"目录 10"_qs, QAccessible::Button);
+        row("online service", Screen::MainMenu, u"在线服务按钮"_qs, u"在线服务"_qs, QAccessible::Button);
+        row("main exit", Screen::MainMenu, u"退出按钮"_qs, u"退出"_qs, QAccessible::Button);
+        row("sub window", Screen::SubMenu, {}, u"子目录"_qs, QAccessible::Window);
+        row("sub entry 3", Screen::SubMenu, u"子目录3"_qs, u"目录 3"_qs, QAccessible::Button);
+        row("sub return", Screen::SubMenu, u"子目录返回按钮"_qs, u"返回"_qs, QAccessible::Button);
+        row("sub exit", Screen::SubMenu, u"子目录退出按钮"_qs, u"退出"_qs, QAccessible::Button);
+        row("page window", Screen::ContentPage, {}, u"内容页"_qs, QAccessible::Window);
+        row("column 1", Screen::ContentPage, u"栏目1"_qs, u"栏目 1"_qs, QAccessible::Button);
+        row("column 4", Screen::ContentPage, u"栏目4"_qs, u"栏目 4"_qs, QAccessible::Button);
+        row("run", Screen::ContentPage, u"运行按钮"_qs, u"运行"_qs, QAccessible::Button);
+        row("page return", Screen::ContentPage, u"内容页返回按钮"_qs, u"返回"_qs, QAccessible::Button);
+        row("page exit", Screen::ContentPage, u"内容页退出按钮"_qs, u"退出"_qs, QAccessible::Button);
+        row("play while playing", Screen::ContentPage, u"播放按钮"_qs, u"暂停"_qs, QAccessible::Button);
+        row("stop", Screen::ContentPage, u"停止按钮"_qs, u"停止"_qs, QAccessible::Button);
+        row("mute", Screen::ContentPage, u"静音按钮"_qs, u"静音"_qs, QAccessible::CheckBox);
+        row("progress knob", Screen::ContentPage, u"播放进度调节"_qs, u"播放进度"_qs, QAccessible::Slider);
+        row("volume knob", Screen::ContentPage, u"音量调节"_qs, u"音量"_qs, QAccessible::Slider);
+        row("progress track", Screen::ContentPage, u"播放进度底图"_qs, QString(), QAccessible::Graphic);
+        row("volume track", Screen::ContentPage, u"音量底图"_qs, QString(), QAccessible::Graphic);
+        row("status", Screen::ContentPage, u"标签1"_qs, u"正在播放..."_qs, QAccessible::StatusBar);
+    }
+
+    void namesAndRoles()
+    {
+        QFETCH(Screen, screen);
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        QFETCH(QAccessible::Role, role);
+        TestPublication publication;
+        QWidget* window = nullptr;
+        std::unique_ptr<TestPlatform> own;
+        std::unique_ptr<SubMenuFixture> subMenu;
+        std::unique_ptr<ContentPageFixture> page;
+        switch (screen) {
+        case Screen::MainMenu:
+            publication.writeStartSml();
+            own = std::make_unique<TestPlatform>(publication.path());
+            window = loadStartWindow(own->context);
+            break;
+        case Screen::SubMenu:
+            subMenu = std::make_unique<SubMenuFixture>(publication);
+            window = subMenu->open();
+            break;
+        case Screen::ContentPage:
+            page = std::make_unique<ContentPageFixture>(publication);
+            window = page->open();
+            if (window)
+                page->test.media.report(10);
+            break;
+        }
+        QVERIFY(window);
+        QObject* target = control.isEmpty() ? window : window->findChild<QWidget*>(control);
+        QVERIFY(target);
+        QCOMPARE(spokenName(target), name);
+        QCOMPARE(spoken(target)->role(), role);
+    }
+
+    void mainEntryTakesItsTitleFromItsNode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("title") << u"  唐诗三百首\n"_qs << u"唐诗三百首"_qs;
+        QTest::newRow("blank") << u" \n "_qs << u"目录 2"_qs;
+        QTest::newRow("none") << QString() << u"目录 2"_qs;
+    }
+
+    void mainEntryTakesItsTitleFromItsNode()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, name);
+        TestPublication publication;
+        publication.setText(QStringLiteral("主目录/主目录2"), text);
+        publication.writeStartSml();
+        TestPlatform test(publication.path());
+        MainMenuWindow* mainMenu = loadStartWindow(test.context);
+        QVERIFY(mainMenu);
+        QCOMPARE(spokenName(mainMenu->entry(2)), name);
+        QCOMPARE(spokenName(mainMenu->entry(3)), u"目录 3"_qs);
+        // The title changes what is heard, never where the entry stands or what is reported.
+        QCOMPARE(mainMenu->entry(2)->geometry(), QRect(60, 110, 290, 41));
+        QVERIFY(test.messages.messages.isEmpty());
+    }
+
+    void playNameFollowsThePlayState()
+    {
+        TestPublication publication;
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        PictureButton* play = button(page, u"播放按钮"_qs);
+        QCOMPARE(spokenName(play), u"暂停"_qs);
+        QTest::mouseClick(play, Qt::LeftButton);
+        QCOMPARE(play->tag(), u"2"_qs);
+        QCOMPARE(spokenName(play), u"播放"_qs);
+        QTest::mouseClick(play, Qt::LeftButton);
+        QCOMPARE(spokenName(play), u"暂停"_qs);
+        QTest::mouseClick(button(page, u"停止按钮"_qs), Qt::LeftButton);
+        QCOMPARE(play->tag(), u"3"_qs);
+        QCOMPARE(spokenName(play), u"播放"_qs);
+        // A column starts its music again: playing, so the button pauses.
+        QTest::mouseClick(button(page, u"栏目2"_qs), Qt::LeftButton);
+        QCOMPARE(spokenName(play), u"暂停"_qs);
+    }
+
+    void muteSoundsPressedWhileTheSoundIsOff()
+    {
+        TestPublication publication;
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        PictureButton* mute = button(page, u"静音按钮"_qs);
+        QAccessibleInterface* face = spoken(mute);
+        QVERIFY(face->state().checkable);
+        QVERIFY(mute->isChecked());
+        QVERIFY(!face->state().checked);
+        fixture.test.log.clear();
+        QTest::mouseClick(mute, Qt::LeftButton);
+        QCOMPARE(fixture.test.log.calls, QStringList({u"volumeOpen 4"_qs, u"volumeMute on"_qs, u"volumeClose 2"_qs}));
+        QVERIFY(face->state().checked);
+    }
+
+    // A screen reader's press is the mouse's click: the same handler, the same calls in the same order.
+    void pressActionIsTheClick_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("column 3") << u"栏目3"_qs;
+        QTest::newRow("play") << u"播放按钮"_qs;
+        QTest::newRow("stop") << u"停止按钮"_qs;
+        QTest::newRow("mute") << u"静音按钮"_qs;
+        QTest::newRow("run") << u"运行按钮"_qs;
+        QTest::newRow("return") << u"内容页返回按钮"_qs;
+    }
+
+    void pressActionIsTheClick()
+    {
+        QFETCH(QString, control);
+        QStringList byMouse;
+        QStringList byReader;
+        for (bool reader : {false, true}) {
+            TestPublication publication;
+            ContentPageFixture fixture(publication);
+            ContentWindow* page = fixture.open();
+            QVERIFY(page);
+            PictureButton* pressed = button(page, control);
+            fixture.test.log.clear();
+            if (reader) {
+                QAccessibleActionInterface* actions = spoken(pressed)->actionInterface();
+                QVERIFY(actions);
+                const QString action = pressed->isCheckable() ? QAccessibleActionInterface::toggleAction()
+                                                              : QAccessibleActionInterface::pressAction();
+                QVERIFY(actions->actionNames().contains(action));
+                actions->doAction(action);
+            } else {
+                QTest::mouseClick(pressed, Qt::LeftButton);
+            }
+            QTest::qWait(10);
+            QStringList& calls = reader ? byReader : byMouse;
+            calls = fixture.test.log.calls;
+            calls.replaceInStrings(fixture.test.platform.runDirectory, u"<run>"_qs);
+        }
+        QVERIFY(!byMouse.isEmpty());
+        QCOMPARE(byReader, byMouse);
+    }
+
+    void slidersTellTheirValues()
+    {
+        TestPublication publication;
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        QAccessibleValueInterface* progress = spoken(button(page, u"播放进度调节"_qs))->valueInterface();
+        QVERIFY(progress);
+        QCOMPARE(progress->minimumValue().toDouble(), 0.0);
+        QCOMPARE(progress->maximumValue().toDouble(), 100.0);
+        QVERIFY(!spoken(button(page, u"播放进度底图"_qs))->valueInterface());
+
+        // T = 53, W = 300: a report of 50 puts the knob at 203, half way along the track.
+        fixture.test.media.report(50);
+        QCOMPARE(button(page, u"播放进度调节"_qs)->x(), 203);
+        QCOMPARE(sliderValue(page, u"播放进度调节"_qs), 50.0);
+        fixture.test.media.report(99);
+        QCOMPARE(sliderValue(page, u"播放进度调节"_qs), 99.0);
+        // Stopped: the knob stands one pixel left of the track, which is the beginning.
+        QTest::mouseClick(button(page, u"停止按钮"_qs), Qt::LeftButton);
+        QCOMPARE(button(page, u"播放进度调节"_qs)->x(), 52);
+        QCOMPARE(sliderValue(page, u"播放进度调节"_qs), 0.0);
+    }
+
+    void volumeSliderTellsTheSystemVolume_data()
+    {
+        QTest::addColumn<int>("pressX");
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<double>("percent");
+        QTest::newRow("x 12, track left") << 12 << u"volumeSet 0 0"_qs << 0.0;
+        QTest::newRow("x 13") << 13 << u"volumeSet 2891 2891"_qs << 4.0;
+        QTest::newRow("x 40") << 40 << u"volumeSet 28913 28913"_qs << 44.0;
+        QTest::newRow("x 70, beyond full") << 70 << u"volumeSet 86738 86738"_qs << 100.0;
+    }
+
+    void volumeSliderTellsTheSystemVolume()
+    {
+        QFETCH(int, pressX);
+        QFETCH(QString, set);
+        QFETCH(double, percent);
+        TestPublication publication;
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        QTest::mousePress(button(page, u"音量底图"_qs), Qt::LeftButton, {}, QPoint(pressX, 15));
+        QCOMPARE(fixture.test.log.only(u"volumeSet"_qs), QStringList{set});
+        QCOMPARE(sliderValue(page, u"音量调节"_qs), percent);
+    }
+
+    void statusIsToldThoughNeverDrawn()
+    {
+        TestPublication publication;
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        QWidget* status = page->findChild<QWidget*>(u"标签1"_qs);
+        QVERIFY(!status->isVisible());
+        QVERIFY(!spoken(status)->state().invisible);
+        fixture.test.media.report(20);
+        QCOMPARE(spokenName(status), u"正在播放..."_qs);
+        QTest::mouseClick(button(page, u"播放按钮"_qs), Qt::LeftButton);
+        QCOMPARE(spokenName(status), u"暂停播放..."_qs);
+        page->hide();
+        QVERIFY(spoken(status)->state().invisible);
+    }
+};
+
+QTEST_MAIN(TestSpokenControls)
+#include "test_spoken_controls.moc"
