@@ -3,6 +3,8 @@
 #include "BrowserBox.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QLoggingCategory>
 
@@ -19,8 +21,16 @@ void notifyLeftPressed(QWidget* widget)
 
 } // namespace
 
+QString browserModuleDirectory(const QString& programFolder)
+{
+    const QString beside = programFolder + QStringLiteral("/webview");
+    if (QFileInfo(beside).isDir())
+        return beside;
+    return QDir::cleanPath(programFolder + u'/' + QStringLiteral(FOLIO_MODULE_DIR_FROM_PROGRAM));
+}
+
 LazyBrowserEngine::LazyBrowserEngine(const QString& moduleDirectory)
-    : m_directory(moduleDirectory.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/webview")
+    : m_directory(moduleDirectory.isEmpty() ? browserModuleDirectory(QCoreApplication::applicationDirPath())
                                             : moduleDirectory)
 {
 }

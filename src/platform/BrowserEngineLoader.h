@@ -29,6 +29,10 @@ using BrowserModuleFactory = BrowserModuleEngine* (*)(const BrowserModuleHost* h
 inline constexpr char BrowserModuleFactoryName[] = "folio_create_browser_engine";
 inline constexpr char BrowserModuleName[] = "folio_webview";
 
+// Where the module and its page assets live: the "webview" folder beside the program in the build tree, else
+// the installed library folder reached from the program's folder (so a moved installation still finds it).
+QString browserModuleDirectory(const QString& programFolder);
+
 // Loads the web view module (and with it Qt WebEngine) on the first navigate. Where the module, Qt WebEngine
 // or its helper is missing, boxes stay empty and nothing is reported to the user.
 //
@@ -38,7 +42,7 @@ inline constexpr char BrowserModuleName[] = "folio_webview";
 // are removed when it goes).
 class LazyBrowserEngine : public BrowserEngine {
 public:
-    // moduleDirectory empty: the "webview" folder beside the program.
+    // moduleDirectory empty: browserModuleDirectory() of the program's folder.
     explicit LazyBrowserEngine(const QString& moduleDirectory = {});
     ~LazyBrowserEngine() override;
 
