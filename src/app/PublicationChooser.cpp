@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QSettings>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,9 @@ int choosePublicationAndReopen(int argc, char* argv[])
         // Gone before the exec: its display connection must not leak into the new image.
         QApplication application(argc, argv);
         prepareApplication();
+        // The dialog keeps its history in Qt's own settings file; the player writes no file, so that file
+        // gets a place where it cannot be made.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
         folder = QFileDialog::getExistingDirectory(nullptr, QStringLiteral("选择作品文件夹"), QDir::homePath());
     }
     if (folder.isEmpty())
