@@ -7,9 +7,9 @@
 #include "MessageService.h"
 #include "Platform.h"
 #include "ProcessControl.h"
-#include "PulseServices.h"
 #include "ScreenContext.h"
 #include "ShellService.h"
+#include "SoundModuleLoader.h"
 #include "StartSequence.h"
 
 #include <QApplication>
@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
 
     QtMessageService messages;
     DesktopShellService shell;
-    PulseServices sound = createPulseServices();
+    LazySoundServices sound;
     LazyBrowserEngine browser;
     QtProcessControl process;
 
@@ -39,8 +39,8 @@ int main(int argc, char* argv[])
     platform.settings = PlayerSettings::load(programFolder + u"/player.ini");
     platform.messages = &messages;
     platform.shell = &shell;
-    platform.media = sound.media.get();
-    platform.volume = sound.volume.get();
+    platform.media = &sound;
+    platform.volume = &sound;
     platform.browser = &browser;
     platform.process = &process;
     platform.screenSize = [] {
@@ -50,10 +50,11 @@ int main(int argc, char* argv[])
 
     AppState state;
     ScreenContext context{state, platform, nullptr};
+    sound.loadAfterFirstPaint();
     QPointer<MainMenuWindow> mainMenu = loadStartWindow(context);
     if (mainMenu && !process.hasEnded())
         QApplication::exec();
-    sound.media->musicStop();
+    sound.musicStop();
     // Windows go while the services they use still exist.
     QList<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets())

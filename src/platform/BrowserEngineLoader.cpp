@@ -1,10 +1,9 @@
 #include "BrowserEngineLoader.h"
 
 #include "BrowserBox.h"
+#include "ModuleDirectory.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <QLoggingCategory>
 
@@ -21,17 +20,10 @@ void notifyLeftPressed(QWidget* widget)
 
 } // namespace
 
-QString browserModuleDirectory(const QString& programFolder)
-{
-    const QString beside = programFolder + QStringLiteral("/webview");
-    if (QFileInfo(beside).isDir())
-        return beside;
-    return QDir::cleanPath(programFolder + u'/' + QStringLiteral(FOLIO_MODULE_DIR_FROM_PROGRAM));
-}
-
 LazyBrowserEngine::LazyBrowserEngine(const QString& moduleDirectory)
-    : m_directory(moduleDirectory.isEmpty() ? browserModuleDirectory(QCoreApplication::applicationDirPath())
-                                            : moduleDirectory)
+    : m_directory(moduleDirectory.isEmpty()
+                      ? programModuleDirectory(QCoreApplication::applicationDirPath(), QStringLiteral("webview"))
+                      : moduleDirectory)
 {
 }
 

@@ -29,10 +29,6 @@ using BrowserModuleFactory = BrowserModuleEngine* (*)(const BrowserModuleHost* h
 inline constexpr char BrowserModuleFactoryName[] = "folio_create_browser_engine";
 inline constexpr char BrowserModuleName[] = "folio_webview";
 
-// Where the module and its page assets live: the "webview" folder beside the program in the build tree, else
-// the installed library folder reached from the program's folder (so a moved installation still finds it).
-QString browserModuleDirectory(const QString& programFolder);
-
 // Loads the web view module (and with it Qt WebEngine) on the first navigate. Where the module, Qt WebEngine
 // or its helper is missing, boxes stay empty and nothing is reported to the user.
 //
@@ -42,7 +38,7 @@ QString browserModuleDirectory(const QString& programFolder);
 // are removed when it goes).
 class LazyBrowserEngine : public BrowserEngine {
 public:
-    // moduleDirectory empty: browserModuleDirectory() of the program's folder.
+    // moduleDirectory empty: the program's module folder (ModuleDirectory.h), "webview" in the build tree.
     explicit LazyBrowserEngine(const QString& moduleDirectory = {});
     ~LazyBrowserEngine() override;
 

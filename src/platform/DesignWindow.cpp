@@ -1,6 +1,8 @@
 #include "DesignWindow.h"
 
+#include "KeyboardUse.h"
 #include "NestedLoop.h"
+#include "ReadingOrder.h"
 
 #include <QCloseEvent>
 #include <QMouseEvent>
@@ -13,6 +15,10 @@ DesignWindow::DesignWindow(const QString& name, QWidget* owner) : QWidget(owner,
     setAccessibleName(name);
     setWindowTitle(QStringLiteral(" "));
     moveWindow(50, 50, 800, 600);
+    KeyboardUse::watch();
+    // The window itself holds the keyboard focus until Tab moves it, so the first Tab lands on the first
+    // button and keys reach the window's own handling.
+    setFocus();
 }
 
 void DesignWindow::setBackgroundPicture(const QString& path)
@@ -52,6 +58,10 @@ bool DesignWindow::event(QEvent* event)
     case QEvent::Show:
         if (!m_activated)
             QTimer::singleShot(0, this, &DesignWindow::activateOnce);
+        // A keyboard reader has no pointer to bring a new screen to the front; a mouse reader's window
+        // manager does that as it always did.
+        if (KeyboardUse::active())
+            activateWindow();
         break;
     default:
         break;
@@ -85,6 +95,24 @@ void DesignWindow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         Q_EMIT leftPressed();
+}
+
+bool DesignWindow::focusNextPrevChild(bool next)
+{
+    const QList<QWidget*> stops = tabStopsInReadingOrder(this);
+    if (stops.isEmpty()) {
+        // Nothing to reach: the window keeps the keys.
+        setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    const qsizetype at = stops.indexOf(focusWidget());
+    qsizetype target;
+    if (at < 0)
+        target = next ? 0 : stops.size() - 1;
+    else
+        target = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void DesignWindow::closeEvent(QCloseEvent* event)

@@ -38,6 +38,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab go through the buttons in reading order, wherever start.sml placed them.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void activateOnce();

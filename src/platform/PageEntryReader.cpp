@@ -3,8 +3,7 @@
 
 #include <QFileInfo>
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "ArchiveLibrary.h"
 
 #include <memory>
 
@@ -14,16 +13,17 @@
 namespace {
 
 struct ArchiveFree {
-    void operator()(archive* reader) const { archive_read_free(reader); }
+    decltype(&::archive_read_free) free;
+    void operator()(archive* reader) const { free(reader); }
 };
 using ArchiveReader = std::unique_ptr<archive, ArchiveFree>;
 
-PageFileStatus failureOf(archive* reader, archive_entry* entry, bool nothingRead)
+PageFileStatus failureOf(const ArchiveLibrary& la, archive* reader, archive_entry* entry, bool nothingRead)
 {
-    const QByteArray error(archive_error_string(reader));
+    const QByteArray error(la.archive_error_string(reader));
     // The password check comes before the first byte; a failure after it is damage (or the one-in-65536 wrong
     // password that passes the AES check, caught by the authentication code at the end).
-    if (archive_entry_is_encrypted(entry) && nothingRead) {
+    if (la.archive_entry_is_encrypted(entry) && nothingRead) {
         if (error.contains("assphrase"))
             return PageFileStatus::WrongPassword;
         if (error.contains("not supported") || error.contains("nsupported"))
@@ -34,14 +34,14 @@ PageFileStatus failureOf(archive* reader, archive_entry* entry, bool nothingRead
 
 // Reads to the end of the entry, where the AES authentication code or the CRC is checked, but never holds more
 // than a page: a small file that inflates to far more is refused after the first MiB.
-QByteArray readData(archive* reader, archive_entry* entry, PageFileStatus& status)
+QByteArray readData(const ArchiveLibrary& la, archive* reader, archive_entry* entry, PageFileStatus& status)
 {
     QByteArray bytes;
     auto chunk = std::make_unique<char[]>(64 * 1024);
     for (;;) {
-        const la_ssize_t n = archive_read_data(reader, chunk.get(), 64 * 1024);
+        const la_ssize_t n = la.archive_read_data(reader, chunk.get(), 64 * 1024);
         if (n < 0) {
-            status = failureOf(reader, entry, bytes.isEmpty());
+            status = failureOf(la, reader, entry, bytes.isEmpty());
             return {};
         }
         if (n == 0)
@@ -52,7 +52,7 @@ QByteArray readData(archive* reader, archive_entry* entry, PageFileStatus& statu
         }
         bytes.append(chunk.get(), n);
     }
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) != bytes.size()) {
+    if (la.archive_entry_size_is_set(entry) && la.archive_entry_size(entry) != bytes.size()) {
         status = PageFileStatus::Damaged;
         return {};
     }
@@ -61,11 +61,11 @@ QByteArray readData(archive* reader, archive_entry* entry, PageFileStatus& statu
 }
 
 // The first regular file; a warning (a name in another code page) does not matter, as names are not used.
-archive_entry* firstFileEntry(archive* reader, PageFileStatus& status)
+archive_entry* firstFileEntry(const ArchiveLibrary& la, archive* reader, PageFileStatus& status)
 {
     archive_entry* entry = nullptr;
     for (bool first = true;; first = false) {
-        const int result = archive_read_next_header(reader, &entry);
+        const int result = la.archive_read_next_header(reader, &entry);
         if (result == ARCHIVE_EOF) {
             status = PageFileStatus::NoEntry;
             return nullptr;
@@ -74,7 +74,7 @@ archive_entry* firstFileEntry(archive* reader, PageFileStatus& status)
             status = first ? PageFileStatus::NotAnArchive : PageFileStatus::Damaged;
             return nullptr;
         }
-        if (archive_entry_filetype(entry) == AE_IFREG)
+        if (la.archive_entry_filetype(entry) == AE_IFREG)
             return entry;
     }
 }
@@ -87,28 +87,34 @@ QByteArray readPageEntryFromBytes(const QByteArray& zipBytes, const QString& pas
         status = PageFileStatus::TooLarge;
         return {};
     }
+    const ArchiveLibrary* library = archiveLibrary();
+    if (!library) {
+        status = PageFileStatus::NotAnArchive;
+        return {};
+    }
+    const ArchiveLibrary& la = *library;
     // Only the central directory counts, as for every other ZIP reader: a file without one is no archive.
-    const ArchiveReader reader(archive_read_new());
-    if (!reader || archive_read_support_format_zip_seekable(reader.get()) != ARCHIVE_OK) {
+    const ArchiveReader reader(la.archive_read_new(), ArchiveFree{la.archive_read_free});
+    if (!reader || la.archive_read_support_format_zip_seekable(reader.get()) != ARCHIVE_OK) {
         status = PageFileStatus::NotAnArchive;
         return {};
     }
     const QByteArray secret = password.toUtf8();
     if (!secret.isEmpty())
-        archive_read_add_passphrase(reader.get(), secret.constData());
+        la.archive_read_add_passphrase(reader.get(), secret.constData());
     if (zipBytes.isEmpty() ||
-        archive_read_open_memory(reader.get(), zipBytes.constData(), size_t(zipBytes.size())) != ARCHIVE_OK) {
+        la.archive_read_open_memory(reader.get(), zipBytes.constData(), size_t(zipBytes.size())) != ARCHIVE_OK) {
         status = PageFileStatus::NotAnArchive;
         return {};
     }
-    archive_entry* entry = firstFileEntry(reader.get(), status);
+    archive_entry* entry = firstFileEntry(la, reader.get(), status);
     if (!entry)
         return {};
-    if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > MaxPageTextBytes) {
+    if (la.archive_entry_size_is_set(entry) && la.archive_entry_size(entry) > MaxPageTextBytes) {
         status = PageFileStatus::TooLarge;
         return {};
     }
-    return readData(reader.get(), entry, status);
+    return readData(la, reader.get(), entry, status);
 }
 
 QByteArray readPageEntry(const QString& path, const QString& password, PageFileStatus& status)

@@ -1,6 +1,11 @@
 #include "PageTextBox.h"
 
+#include <algorithm>
+#include <array>
+
 namespace {
+
+constexpr std::array ZoomSteps{50, 67, 80, 90, 100, 110, 125, 150, 175, 200, 250, 300, 400};
 
 bool endsLine(QChar c)
 {
@@ -25,10 +30,41 @@ qsizetype cutAt(QStringView line, qsizetype longest)
 
 } // namespace
 
-PageTextBox::PageTextBox(const QString& name, QWidget* parent) : QPlainTextEdit(parent)
+PageTextBox::PageTextBox(const QString& name, QWidget* parent) : QPlainTextEdit(parent), m_baseFont(font())
 {
     setObjectName(name);
     setAccessibleName(name);
+    // Tab leaves the box for the buttons instead of typing a tab into a text that is never kept.
+    setTabChangesFocus(true);
+}
+
+void PageTextBox::setBaseFont(const QFont& font)
+{
+    m_baseFont = font;
+    setTextZoom(m_zoom);
+}
+
+void PageTextBox::setTextZoom(int percent)
+{
+    m_zoom = std::clamp(percent, ZoomSteps.front(), ZoomSteps.back());
+    QFont zoomed = m_baseFont;
+    if (m_zoom != 100 && m_baseFont.pointSizeF() > 0)
+        zoomed.setPointSizeF(qMin(m_baseFont.pointSizeF() * m_zoom / 100, qreal(LargestPoints)));
+    setFont(zoomed);
+}
+
+int PageTextBox::stepTextZoom(int direction)
+{
+    int target = m_zoom;
+    if (direction > 0) {
+        const auto* larger = std::upper_bound(ZoomSteps.begin(), ZoomSteps.end(), m_zoom);
+        target = larger == ZoomSteps.end() ? ZoomSteps.back() : *larger;
+    } else if (direction < 0) {
+        const auto* smaller = std::lower_bound(ZoomSteps.begin(), ZoomSteps.end(), m_zoom);
+        target = smaller == ZoomSteps.begin() ? ZoomSteps.front() : *(smaller - 1);
+    }
+    setTextZoom(target);
+    return m_zoom;
 }
 
 void PageTextBox::setPageText(const QString& text)

@@ -1,5 +1,8 @@
 #include "PictureButton.h"
 
+#include "KeyboardUse.h"
+
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,27 +10,25 @@ PictureButton::PictureButton(const QString& name, QWidget* parent) : QAbstractBu
 {
     setObjectName(name);
     setAccessibleName(name);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    KeyboardUse::watch();
 }
 
 void PictureButton::setNormalPicture(const QString& path)
 {
-    setPicture(m_normal, path);
+    m_normal.load(path, drawSize());
+    update();
 }
 
 void PictureButton::setHotPicture(const QString& path)
 {
-    setPicture(m_hot, path);
+    m_hot.loadWhenUsed(path, drawSize());
+    update();
 }
 
 void PictureButton::setCheckedPicture(const QString& path)
 {
-    setPicture(m_checked, path);
-}
-
-void PictureButton::setPicture(PictureSlot& slot, const QString& path)
-{
-    slot.load(path, drawSize());
+    m_checked.loadWhenUsed(path, drawSize());
     update();
 }
 
@@ -45,13 +46,30 @@ const QPixmap& PictureButton::currentPicture() const
     return normalPicture();
 }
 
+bool PictureButton::showsFocusRing() const
+{
+    return hasFocus() && KeyboardUse::active();
+}
+
 void PictureButton::paintEvent(QPaintEvent*)
 {
     const QPixmap& picture = currentPicture();
-    if (picture.isNull())
+    const bool ring = showsFocusRing();
+    if (picture.isNull() && !ring)
         return;
     QPainter painter(this);
-    painter.drawPixmap(rect(), picture);
+    if (!picture.isNull())
+        painter.drawPixmap(rect(), picture);
+    if (ring) {
+        // Two pixels dark outside, two light inside: it shows on any picture.
+        const QRect outer = rect();
+        const QRect middle = outer.adjusted(2, 2, -2, -2);
+        const QRect inner = outer.adjusted(4, 4, -4, -4);
+        painter.setClipRegion(QRegion(outer).subtracted(QRegion(middle)));
+        painter.fillRect(outer, Qt::black);
+        painter.setClipRegion(QRegion(middle).subtracted(QRegion(inner)));
+        painter.fillRect(middle, Qt::white);
+    }
 }
 
 void PictureButton::resizeEvent(QResizeEvent* event)
@@ -80,6 +98,26 @@ void PictureButton::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton)
         Q_EMIT leftReleased(event->position().toPoint());
     QAbstractButton::mouseReleaseEvent(event);
+}
+
+void PictureButton::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            click();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        // Arrows belong to the window (the sliders), not to moving the focus.
+        event->ignore();
+        break;
+    default:
+        QAbstractButton::keyPressEvent(event);
+    }
 }
 
 void PictureButton::enterEvent(QEnterEvent* event)

@@ -7,12 +7,15 @@
 
 // A button drawn only from pictures: normal, hot (mouse over) and, for the two-state kind, checked.
 // Pictures are stretched to the button and held at most at its size; an empty picture draws nothing.
+// Tab reaches it, a mouse click never focuses it; while the keyboard is in use its focus shows as a ring
+// over the picture, and Space or Enter presses it as a click does.
 class PictureButton : public QAbstractButton {
     Q_OBJECT
 public:
     PictureButton(const QString& name, QWidget* parent);
 
     // Each reads the picture file at path; a missing file or one that is no picture empties the picture.
+    // The hot and checked pictures are read when first drawn or asked for.
     void setNormalPicture(const QString& path);
     void setHotPicture(const QString& path);
     void setCheckedPicture(const QString& path);
@@ -25,6 +28,8 @@ public:
     const PictureSlot& checkedSlot() const { return m_checked; }
     // The picture drawn now.
     const QPixmap& currentPicture() const;
+    // Whether the focus ring is drawn now.
+    bool showsFocusRing() const;
 
     // The tag property, free text kept for the screens.
     QString tag() const { return m_tag; }
@@ -42,11 +47,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
-    void setPicture(PictureSlot& slot, const QString& path);
     QSize drawSize() const;
 
     PictureSlot m_normal;

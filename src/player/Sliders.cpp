@@ -35,6 +35,16 @@ void moveKnob(PictureButton* knob, int left)
     knob->move(left, knob->y());
 }
 
+// The knob's left after a keyboard step: from its place brought onto the track, a twentieth of the track
+// back or forward, at most to either end of the track.
+int keyStepLeft(int left, int direction, double trackLeft, double trackWidth, double knobWidth)
+{
+    const int low = truncToInt(trackLeft);
+    const int high = qMax(low, truncToInt(std::trunc(trackLeft + trackWidth - knobWidth)));
+    const double step = qMax(1.0, std::trunc(trackWidth / 20));
+    return truncToInt(qBound(double(low), qBound(low, left, high) + direction * step, double(high)));
+}
+
 // Runs pending events; false when the page was left meanwhile (a window-manager close, a report).
 bool processPendingEvents(QWidget* knob)
 {
@@ -147,6 +157,23 @@ void Sliders::volumeJump(int x)
     else if (x < VolumeJumpLow)
         left = trackLeft;
     moveKnob(m_controls.volumeKnob, truncToInt(left));
+    applyVolumeFromKnob();
+}
+
+void Sliders::progressKeyStep(int direction)
+{
+    PictureButton* knob = m_controls.progressKnob;
+    moveKnob(knob, keyStepLeft(knob->x(), direction, textToNumber(m_state.progressTrackLeft),
+                               textToNumber(m_state.progressTrackWidth), textToNumber(m_state.progressKnobWidth)));
+    // No pending events run before the seek, unlike a drag step: a progress report would undo the step.
+    seekToKnob();
+}
+
+void Sliders::volumeKeyStep(int direction)
+{
+    PictureButton* knob = m_controls.volumeKnob;
+    moveKnob(knob, keyStepLeft(knob->x(), direction, textToNumber(m_state.volumeTrackLeft),
+                               textToNumber(m_state.volumeTrackWidth), textToNumber(m_state.volumeKnobWidth)));
     applyVolumeFromKnob();
 }
 

@@ -23,6 +23,10 @@ public:
     void progressJump(int x);
     void volumeJump(int x);
     void applyVolumeFromKnob();
+    // Keyboard steps of a twentieth of the track (5 %), back (-1) or forward (1). The knob stays on its track
+    // and the music seeks, or the volume is set, from its new left as a drag step does.
+    void progressKeyStep(int direction);
+    void volumeKeyStep(int direction);
     // The percent a seek starts at, from the progress knob's left.
     int seekPosition() const;
     // The volume for the volume knob's left: unclamped, the volume service clamps.

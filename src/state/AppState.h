@@ -37,6 +37,9 @@ struct AppState {
     bool sliderDragging = false;
     int dragStartX = 0;
 
+    // The reader's zoom of page texts in percent, kept from page to page for the run; never saved.
+    int pageTextZoom = 100;
+
     QString introShowKind;
     QString introShowSeconds;
     QString introShowScreen;

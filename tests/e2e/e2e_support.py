@@ -123,8 +123,55 @@ class Session:
         expected = self.pixel(os.path.join(folder, "bmp", background), x, y)
         return self.screen_pixel(50 + x, 50 + y) == expected
 
+    def screen_rgb(self, x, y):
+        """The screen's colour at (x, y) as a tuple of three 0-255 values."""
+        shot = os.path.join(self.work, "screen.png")
+        self.run("import", "-window", "root", shot)
+        text = self.run("convert", shot, "-format", "%%[fx:int(255*p{%d,%d}.r+0.5)],%%[fx:int(255*p{%d,%d}.g+0.5)],"
+                        "%%[fx:int(255*p{%d,%d}.b+0.5)]" % ((x, y) * 3), "info:").strip()
+        return tuple(int(v) for v in text.split(",")) if re.fullmatch(r"\d+,\d+,\d+", text) else None
+
+    def screen_area(self, x, y, width, height):
+        """The raw pixels of a screen rectangle, to compare two moments."""
+        shot = os.path.join(self.work, "area.png")
+        self.run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), shot)
+        return subprocess.run(["convert", shot, "rgb:-"], capture_output=True, env=self.env).stdout
+
+    def key(self, *keys):
+        """Keys as the reader types them, to the window that has the keyboard focus."""
+        self.run("xdotool", "key", "--delay", "80", *keys)
+
+    def sink_inputs(self):
+        return [line for line in self.run("pactl", "list", "short", "sink-inputs").splitlines() if line.strip()]
+
+    def sink_volume(self):
+        match = re.search(r"(\d+)%", self.run("pactl", "get-sink-volume", "@DEFAULT_SINK@"))
+        return int(match.group(1)) if match else -1
+
+    def sink_muted(self):
+        return "yes" in self.run("pactl", "get-sink-mute", "@DEFAULT_SINK@")
+
+    def corked(self):
+        """Whether the one playing stream is paused."""
+        return "Corked: yes" in self.run("pactl", "list", "sink-inputs")
+
+    def has_sound(self):
+        return bool(self.env.get("PULSE_SERVER")) and subprocess.run(["pactl", "info"], capture_output=True,
+                                                                     env=self.env).returncode == 0
+
     def click(self, point):
         self.run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1")
+
+
+def snapshot(folder):
+    """Every file below folder with its size and modification time."""
+    files = {}
+    for base, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(base, name)
+            status = os.stat(path)
+            files[path] = (status.st_size, status.st_mtime_ns)
+    return files
 
 
 def wait_for(condition, seconds=30.0):
@@ -141,6 +188,12 @@ def read_settings(folder):
     with open(os.path.join(folder, "start.sml"), "rb") as f:
         root = ElementTree.fromstring(f.read().decode("gbk").split("?>", 1)[1])
     return root.find("设置")
+
+
+def place(settings, section, node):
+    """Left, top, width and height of a node's place, in window pixels."""
+    element = settings.find(section).find(node)
+    return tuple(int(float(element.get(key))) for key in ("左", "顶", "宽", "高"))
 
 
 def centre(settings, section, node, design=None):

@@ -4,11 +4,9 @@ intro, main menu, sub-menu, content page with music, another column, the volume 
 sound server, return, exit and the outro, which ends the process with code 0. The whole reading runs under
 strace, which shows that no file is written."""
 import os
-import re
-import subprocess
 import sys
 
-from e2e_support import Session, centre, read_settings, wait_for
+from e2e_support import Session, centre, read_settings, snapshot, wait_for
 
 folio, sample = sys.argv[1], sys.argv[2]
 animated = len(sys.argv) > 3 and sys.argv[3] == "--animated"
@@ -21,33 +19,11 @@ def shows(background, x=10, y=590):
     return session.shows(sample, background, x, y)
 
 
-def sink_inputs():
-    return [line for line in run("pactl", "list", "short", "sink-inputs").splitlines() if line.strip()]
-
-
-def sink_volume():
-    match = re.search(r"(\d+)%", run("pactl", "get-sink-volume", "@DEFAULT_SINK@"))
-    return int(match.group(1)) if match else -1
-
-
-def sink_muted():
-    return "yes" in run("pactl", "get-sink-mute", "@DEFAULT_SINK@")
-
-
-def snapshot(folder):
-    """Every file below folder with its size and modification time."""
-    files = {}
-    for base, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(base, name)
-            status = os.stat(path)
-            files[path] = (status.st_size, status.st_mtime_ns)
-    return files
+sink_inputs, sink_volume, sink_muted = session.sink_inputs, session.sink_volume, session.sink_muted
 
 
 before = {folder: snapshot(folder) for folder in (sample, os.path.dirname(folio))}
-has_sound = bool(session.env.get("PULSE_SERVER")) and subprocess.run(["pactl", "info"], capture_output=True,
-                                                                     env=session.env).returncode == 0
+has_sound = session.has_sound()
 
 
 def animation_shows():

@@ -17,7 +17,7 @@ def expected_files():
     """Paths below the prefix that an installation must hold."""
     module = "lib/%s/folio" % library_architecture()
     files = ["bin/" + p for p in PROGRAMS]
-    files += [module + "/libfolio_webview.so", module + "/player.html", module + "/ruffle/ruffle.js"]
+    files += [module + "/libfolio_sound.so", module + "/libfolio_webview.so", module + "/player.html", module + "/ruffle/ruffle.js"]
     files += ["share/applications/%s.desktop" % APP_ID, "share/metainfo/%s.metainfo.xml" % APP_ID,
               "share/mime/packages/%s.xml" % APP_ID,
               "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,

@@ -160,6 +160,7 @@ private Q_SLOTS:
     void heldAtTheSizeDrawn_data();
     void heldAtTheSizeDrawn();
     void placedLargerDecodesAgainFromTheFile();
+    void hotAndCheckedPicturesReadWhenFirstUsed();
     void hiddenButtonPlacedBeforeShownDrawsAtItsPlace();
     void backgroundHeldAtTheWindowSize();
 
@@ -332,6 +333,32 @@ void TestPictures::placedLargerDecodesAgainFromTheFile()
     gone->resize(400, 160);
     QCOMPARE(gone->normalPicture().size(), QSize(100, 40));
     QVERIFY(near(drawnQuadrants(*gone)[3], Qt::yellow, 24));
+}
+
+void TestPictures::hotAndCheckedPicturesReadWhenFirstUsed()
+{
+    DesignWindow window(QStringLiteral("窗口"), nullptr);
+    auto* button = new PictureButton(QStringLiteral("按钮"), &window);
+    button->resize(100, 40);
+    const ThreadReads before = ThreadReads::now();
+    button->setHotPicture(m_huge);
+    button->setCheckedPicture(m_huge);
+    // Placed larger before anything was drawn: the first use decodes once, at the placed size.
+    button->setGeometry(10, 10, 300, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ThreadReads::now().since(before).bytes < 1024);
+
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(15, 15));
+    QCoreApplication::sendEvent(button, &enter);
+    QCOMPARE(button->currentPicture().size(), QSize(300, 120));
+    QVERIFY(near(drawnQuadrants(*button)[3], Qt::yellow, 24));
+    QCOMPARE(button->checkedSlot().naturalSize(), QSize(5600, 5600));
+
+    const QString missing = file(QStringLiteral("gone.jpg"));
+    button->setHotPicture(missing);
+    QVERIFY(button->hotPicture().isNull());
+    QVERIFY(button->currentPicture().isNull());
 }
 
 void TestPictures::hiddenButtonPlacedBeforeShownDrawsAtItsPlace()

@@ -83,6 +83,14 @@ void TestPublication::setAttribute(const QString& path, const QString& name, con
     element(path).setAttribute(name, value);
 }
 
+void TestPublication::setPlace(const QString& path, QRect place)
+{
+    setAttribute(path, QStringLiteral("左"), QString::number(place.left()));
+    setAttribute(path, QStringLiteral("顶"), QString::number(place.top()));
+    setAttribute(path, QStringLiteral("宽"), QString::number(place.width()));
+    setAttribute(path, QStringLiteral("高"), QString::number(place.height()));
+}
+
 void TestPublication::removeAttribute(const QString& path, const QString& name)
 {
     element(path).removeAttribute(name);

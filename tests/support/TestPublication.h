@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDomDocument>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
@@ -20,6 +21,8 @@ public:
     void setText(const QString& path, const QString& text);
     void setAttribute(const QString& path, const QString& name, const QString& value);
     void removeAttribute(const QString& path, const QString& name);
+    // The four place attributes 左, 顶, 宽 and 高.
+    void setPlace(const QString& path, QRect place);
     void remove(const QString& path);
 
     // The document itself, for edits the helpers above do not cover.

@@ -3,7 +3,6 @@
 #include "BrowserEngineLoader.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -83,30 +82,6 @@ private Q_SLOTS:
     void defaultFolderIsBesideTheProgram()
     {
         QCOMPARE(LazyBrowserEngine().moduleDirectory(), QCoreApplication::applicationDirPath() + u"/webview");
-    }
-
-    // The build tree keeps the module beside the program; an installation keeps it in its library folder,
-    // wherever the installation was moved.
-    void moduleFolderForLayout_data()
-    {
-        QTest::addColumn<QStringList>("folders");
-        QTest::addColumn<QString>("expected");
-        const QString installed = u"usr/lib/" FOLIO_LIBRARY_ARCHITECTURE "/folio"_qs;
-        QTest::newRow("build tree") << QStringList{u"usr/bin/webview"_qs} << u"usr/bin/webview"_qs;
-        QTest::newRow("installed") << QStringList{u"usr/bin"_qs, installed} << installed;
-        QTest::newRow("installed, module missing") << QStringList{u"usr/bin"_qs} << installed;
-        QTest::newRow("both: the build tree wins")
-            << QStringList{u"usr/bin/webview"_qs, installed} << u"usr/bin/webview"_qs;
-    }
-
-    void moduleFolderForLayout()
-    {
-        QFETCH(QStringList, folders);
-        QFETCH(QString, expected);
-        QTemporaryDir root;
-        for (const QString& folder : folders)
-            QVERIFY(QDir(root.path()).mkpath(folder));
-        QCOMPARE(browserModuleDirectory(root.filePath(u"usr/bin"_qs)), root.filePath(expected));
     }
 
     // Chromium costs tens of megabytes merely linked: only the module may pull it in.

@@ -119,7 +119,7 @@ void PulseMediaService::reportProgress()
     // 100 belongs to the end alone.
     const int percent = int(std::clamp<std::int64_t>(progress.playedFrames * 100 / progress.lengthFrames, 0, 99));
     m_reportedGeneration = m_page.generation();
-    m_receiver->raiseFeedback(percent, 0);
+    report(percent);
 }
 
 void PulseMediaService::reportFirst()
@@ -135,5 +135,12 @@ void PulseMediaService::pageEnded(unsigned generation)
         return;
     m_progressTimer.stop();
     if (m_receiver)
-        m_receiver->raiseFeedback(100, 0);
+        report(100);
+}
+
+void PulseMediaService::report(int percent)
+{
+    // By name: in the sound module the receiver's class is the program's, not linked in.
+    QMetaObject::invokeMethod(m_receiver.data(), "raiseFeedback", Qt::DirectConnection, Q_ARG(int, percent),
+                              Q_ARG(int, 0));
 }

@@ -33,12 +33,13 @@ private:
     void reportProgress();
     void reportFirst();
     void pageEnded(unsigned generation);
+    void report(int percent);
 
     std::shared_ptr<PulseConnection> m_connection;
     // Receives the libpulse thread's end notices; destroyed after the players, it drops those still queued.
     QObject m_uiContext;
     QTimer m_progressTimer;
-    QPointer<FeedbackLabel> m_receiver;
+    QPointer<QObject> m_receiver; // a FeedbackLabel
     bool m_reportQueued = false;
     unsigned m_reportedGeneration = 0; // of the page music, told at least once
     StreamPlayer m_page;

@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "FeedbackLabel.h"
 #include "FontSettingsWindow.h"
+#include "KeyboardUse.h"
 #include "MediaService.h"
 #include "MusicPlayer.h"
 #include "OutroWindow.h"
@@ -11,6 +12,7 @@
 #include "PictureButton.h"
 #include "Platform.h"
 #include "ScreenContext.h"
+#include "ScreenKeys.h"
 #include "ScreenSteps.h"
 #include "ShellService.h"
 #include "Skin.h"
@@ -22,14 +24,12 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace {
 
 const QString Page = QStringLiteral("@1/@2/内容页/");
 const QString SubMenu = QStringLiteral("@1/@2/子目录/");
-
-// Bodies of text far beyond any reading size would only fill the glyph cache.
-constexpr int MaxFontPoints = 200;
 
 QLineEdit* makeHiddenEdit(const QString& name, QRect place, QWidget* parent)
 {
@@ -55,7 +55,7 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     m_textBox = new PageTextBox(QStringLiteral("文本框"), this);
     m_textBox->setGeometry(53, 80, 632, 435);
     m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_textBox->setFont(QFont(QStringLiteral("宋体"), 9));
+    m_textBox->setBaseFont(QFont(QStringLiteral("宋体"), 9));
 
     for (int n = 1; n <= ColumnCount; ++n) {
         m_columns[n - 1] =
@@ -74,9 +74,12 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     m_controls.progressKnob = makePictureButton(QStringLiteral("播放进度调节"), QRect(53, 541, 13, 26), this);
     m_controls.volumeTrack = makePictureButton(QStringLiteral("音量底图"), QRect(416, 534, 100, 30), this);
     m_controls.volumeKnob = makePictureButton(QStringLiteral("音量调节"), QRect(464, 534, 10, 30), this);
+    // The sliders answer the arrow keys wherever the focus is; Tab passes them by.
     for (PictureButton* slider :
-         {m_controls.progressTrack, m_controls.progressKnob, m_controls.volumeTrack, m_controls.volumeKnob})
+         {m_controls.progressTrack, m_controls.progressKnob, m_controls.volumeTrack, m_controls.volumeKnob}) {
         slider->setCursor(Qt::PointingHandCursor);
+        slider->setFocusPolicy(Qt::NoFocus);
+    }
 
     m_controls.statusLabel = new FeedbackLabel(QStringLiteral("标签1"), QStringLiteral("等待播放..."), this);
     m_controls.statusLabel->setGeometry(416, 504, 216, 17);
@@ -99,6 +102,46 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
 
     m_player = new MusicPlayer(context.state, context.platform, m_controls, this);
     m_sliders = new Sliders(context.state, context.platform, m_controls, *m_player, this);
+    addKeys();
+    // A mouse reader finds the text box focused as the page opens; a keyboard reader's keys go to the page.
+    if (!KeyboardUse::active())
+        m_textBox->setFocus();
+}
+
+void ContentWindow::addKeys()
+{
+    auto* keys = new ScreenKeys(this);
+    keys->addExitButton(m_exitButton);
+    keys->addReturnButton(m_returnButton);
+    for (int n = 1; n <= ColumnCount; ++n)
+        keys->addButton(QKeyCombination(Qt::Key(Qt::Key_0 + n)), m_columns[n - 1]);
+    for (Qt::Key play : {Qt::Key_Space, Qt::Key_MediaPlay, Qt::Key_MediaPause, Qt::Key_MediaTogglePlayPause})
+        keys->addButton(QKeyCombination(play), m_controls.playButton);
+    keys->addButton(QKeyCombination(Qt::Key_M), m_controls.muteButton);
+
+    keys->addHeldAction(Qt::Key_Left, [this] { m_sliders->progressKeyStep(-1); });
+    keys->addHeldAction(Qt::Key_Right, [this] { m_sliders->progressKeyStep(1); });
+    keys->addHeldAction(Qt::Key_Down, [this] { m_sliders->volumeKeyStep(-1); });
+    keys->addHeldAction(Qt::Key_Up, [this] { m_sliders->volumeKeyStep(1); });
+    QScrollBar* scroll = m_textBox->verticalScrollBar();
+    keys->addHeldAction(Qt::Key_PageUp, [scroll] { scroll->triggerAction(QAbstractSlider::SliderPageStepSub); });
+    keys->addHeldAction(Qt::Key_PageDown, [scroll] { scroll->triggerAction(QAbstractSlider::SliderPageStepAdd); });
+
+    // Ctrl with the key that carries "+" on the keyboard, shifted or not.
+    const QList<QKeyCombination> larger{Qt::ControlModifier | Qt::Key_Plus, Qt::ControlModifier | Qt::Key_Equal,
+                                        Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Plus,
+                                        Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_Equal};
+    for (QKeyCombination key : larger)
+        keys->addHeldAction(key, [this] { zoomText(1); });
+    keys->addHeldAction(Qt::ControlModifier | Qt::Key_Minus, [this] { zoomText(-1); });
+    keys->addAction(Qt::ControlModifier | Qt::Key_0, [this] { zoomText(0); });
+}
+
+void ContentWindow::zoomText(int direction)
+{
+    AppState& state = m_context.state;
+    state.pageTextZoom = direction == 0 ? 100 : m_textBox->stepTextZoom(direction);
+    m_textBox->setTextZoom(state.pageTextZoom);
 }
 
 ContentWindow* ContentWindow::load(ScreenContext& context, QWidget* owner)
@@ -132,11 +175,12 @@ void ContentWindow::creationStep()
     loadResourcePicture(platform, this, QStringLiteral("\\bmp\\内容页底图.bmp"));
     m_controls.playButton->setTag(QStringLiteral("1"));
 
-    QFont font = m_textBox->font();
+    QFont font = m_textBox->baseFont();
     const int points = textToInt(state.bodyFontSize);
     if (points > 0)
-        font.setPointSize(qMin(points, MaxFontPoints));
-    m_textBox->setFont(font);
+        font.setPointSize(qMin(points, PageTextBox::LargestPoints));
+    m_textBox->setBaseFont(font);
+    m_textBox->setTextZoom(state.pageTextZoom);
     QPalette palette = m_textBox->palette();
     palette.setColor(QPalette::Text, colourFromValue(hexTextToNumber(state.bodyTextColor)));
     palette.setColor(QPalette::Base, colourFromValue(hexTextToNumber(state.bodyBackColor)));

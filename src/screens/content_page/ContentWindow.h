@@ -46,6 +46,8 @@ private:
     void runColumnFile();
     void returnToSubMenu();
     void leave();
+    void addKeys();
+    void zoomText(int direction);
     // False when the page was left while one of its messages was open.
     bool placeControls();
     QString pageFile(const QString& folder, const QString& column, const QString& extension) const;

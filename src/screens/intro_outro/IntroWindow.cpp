@@ -5,6 +5,7 @@
 #include "MediaService.h"
 #include "Platform.h"
 #include "ScreenContext.h"
+#include "ScreenKeys.h"
 #include "ScreenSteps.h"
 #include "Skin.h"
 
@@ -39,6 +40,9 @@ IntroWindow::IntroWindow(ScreenContext& context, QWidget* owner)
     m_progressLabel->hide();
 
     connect(this, &DesignWindow::leftPressed, this, &IntroWindow::close);
+    // Escape does what a click on the window does.
+    auto* keys = new ScreenKeys(this);
+    keys->addAction(QKeyCombination(Qt::Key_Escape), [this] { close(); });
 }
 
 void IntroWindow::showModal(ScreenContext& context, QWidget* owner)

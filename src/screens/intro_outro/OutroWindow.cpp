@@ -8,6 +8,7 @@
 #include "Platform.h"
 #include "ProcessControl.h"
 #include "ScreenContext.h"
+#include "ScreenKeys.h"
 #include "ScreenSteps.h"
 #include "ShellService.h"
 #include "Skin.h"
@@ -37,6 +38,9 @@ OutroWindow::OutroWindow(ScreenContext& context)
     m_popupLink->hide();
 
     connect(this, &DesignWindow::leftPressed, this, &OutroWindow::endNow);
+    // Escape does what a click on the window does.
+    auto* keys = new ScreenKeys(this);
+    keys->addAction(QKeyCombination(Qt::Key_Escape), [this] { endNow(); });
     connect(this, &DesignWindow::aboutToBeDestroyed, this, &OutroWindow::endProcess);
 }
 

@@ -7,6 +7,7 @@
 #include "PictureButton.h"
 #include "Platform.h"
 #include "ScreenContext.h"
+#include "ScreenKeys.h"
 #include "ScreenSteps.h"
 #include "ShellService.h"
 #include "Skin.h"
@@ -43,6 +44,10 @@ MainMenuWindow::MainMenuWindow(ScreenContext& context)
 
     m_exitButton = makePictureButton(QStringLiteral("退出按钮"), QRect(700, 520, 80, 60), this);
     connect(m_exitButton, &PictureButton::clicked, this, &MainMenuWindow::leave);
+
+    // No Escape here: the first screen is left only on purpose.
+    auto* keys = new ScreenKeys(this);
+    keys->addExitButton(m_exitButton);
 }
 
 void MainMenuWindow::layoutStep()

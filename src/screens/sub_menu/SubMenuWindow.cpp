@@ -7,6 +7,7 @@
 #include "PictureButton.h"
 #include "Platform.h"
 #include "ScreenContext.h"
+#include "ScreenKeys.h"
 #include "ScreenSteps.h"
 #include "ShellService.h"
 #include "Skin.h"
@@ -33,6 +34,10 @@ SubMenuWindow::SubMenuWindow(ScreenContext& context, QWidget* owner)
 
     m_exitButton = makePictureButton(QStringLiteral("子目录退出按钮"), QRect(685, 535, 115, 39), this);
     connect(m_exitButton, &PictureButton::clicked, this, &SubMenuWindow::leave);
+
+    auto* keys = new ScreenKeys(this);
+    keys->addExitButton(m_exitButton);
+    keys->addReturnButton(m_returnButton);
 }
 
 SubMenuWindow* SubMenuWindow::load(ScreenContext& context, QWidget* owner)

@@ -1,0 +1,141 @@
+#include "SoundModuleLoader.h"
+
+#include "ModuleDirectory.h"
+#include "SoundModule.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLibrary>
+#include <QLoggingCategory>
+#include <QTimer>
+#include <QWidget>
+
+namespace {
+
+// Silent unless enabled (QT_LOGGING_RULES="folio.sound.info=true"): a machine without sound is a normal setup.
+Q_LOGGING_CATEGORY(lcSound, "folio.sound", QtWarningMsg)
+
+// Should no window ever be drawn, the music waiting for the module is not kept waiting longer than this.
+constexpr int LatestLoadMs = 1000;
+
+} // namespace
+
+LazySoundServices::LazySoundServices(const QString& moduleDirectory)
+    : m_directory(moduleDirectory.isEmpty()
+                      ? programModuleDirectory(QCoreApplication::applicationDirPath(), QStringLiteral("sound"))
+                      : moduleDirectory)
+{
+}
+
+// The services go before the module's code would; the module itself is never unloaded.
+LazySoundServices::~LazySoundServices() = default;
+
+void LazySoundServices::loadAfterFirstPaint()
+{
+    if (m_tried || m_loadScheduled)
+        return;
+    m_loadScheduled = true;
+    QCoreApplication::instance()->installEventFilter(this);
+    QTimer::singleShot(LatestLoadMs, this, &LazySoundServices::load);
+}
+
+bool LazySoundServices::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &LazySoundServices::load);
+    }
+    return false;
+}
+
+bool LazySoundServices::load()
+{
+    if (m_tried)
+        return m_services != nullptr;
+    m_tried = true;
+    QCoreApplication::instance()->removeEventFilter(this);
+
+    // Never unloaded: the sound server's client library keeps threads of its own.
+    QLibrary library(m_directory + u'/' + QLatin1String(SoundModuleName));
+    if (!library.load()) {
+        qCInfo(lcSound) << "no sound module:" << library.errorString();
+    } else if (const auto create = reinterpret_cast<SoundModuleFactory>(library.resolve(SoundModuleFactoryName))) {
+        m_services.reset(create(SoundModuleAbiVersion));
+        if (!m_services)
+            qCInfo(lcSound) << "sound module of another version";
+    } else {
+        qCInfo(lcSound) << "sound module has no factory:" << library.errorString();
+    }
+    if (const std::optional<Music> music = std::exchange(m_waitingMusic, std::nullopt))
+        loadedMedia().musicPlay(music->mode, music->path);
+    return m_services != nullptr;
+}
+
+MediaService& LazySoundServices::loadedMedia()
+{
+    return load() ? m_services->media() : m_silentMedia;
+}
+
+VolumeService& LazySoundServices::loadedVolume()
+{
+    return load() ? m_services->volume() : m_noVolume;
+}
+
+void LazySoundServices::mp3Play(const QString& path, int percent, FeedbackLabel* receiver)
+{
+    loadedMedia().mp3Play(path, percent, receiver);
+}
+
+// Until the module is there no page music can have started.
+void LazySoundServices::mp3Pause()
+{
+    if (m_tried)
+        loadedMedia().mp3Pause();
+}
+
+void LazySoundServices::mp3Resume()
+{
+    if (m_tried)
+        loadedMedia().mp3Resume();
+}
+
+int LazySoundServices::mp3State()
+{
+    return m_tried ? loadedMedia().mp3State() : 0;
+}
+
+void LazySoundServices::musicPlay(int mode, const QString& path)
+{
+    if (!m_tried && m_loadScheduled)
+        m_waitingMusic = Music{mode, path};
+    else
+        loadedMedia().musicPlay(mode, path);
+}
+
+void LazySoundServices::musicStop()
+{
+    m_waitingMusic.reset();
+    if (m_tried)
+        loadedMedia().musicStop();
+}
+
+int LazySoundServices::volumeOpen(int mode)
+{
+    return loadedVolume().volumeOpen(mode);
+}
+
+void LazySoundServices::volumeSet(int left, int right)
+{
+    loadedVolume().volumeSet(left, right);
+}
+
+void LazySoundServices::volumeMute(bool on)
+{
+    loadedVolume().volumeMute(on);
+}
+
+void LazySoundServices::volumeClose(int mode)
+{
+    loadedVolume().volumeClose(mode);
+}

@@ -1,0 +1,69 @@
+#include "ScreenKeys.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+ScreenKeys::ScreenKeys(QWidget* window) : QObject(window)
+{
+    window->installEventFilter(this);
+}
+
+void ScreenKeys::addButton(QKeyCombination key, QAbstractButton* button)
+{
+    QPointer<QAbstractButton> target(button);
+    addAction(key, [target] {
+        if (target && target->isVisible() && target->isEnabled())
+            target->click();
+    });
+}
+
+void ScreenKeys::addAction(QKeyCombination key, std::function<void()> action)
+{
+    m_bindings.append({key, std::move(action), false});
+}
+
+void ScreenKeys::addHeldAction(QKeyCombination key, std::function<void()> action)
+{
+    m_bindings.append({key, std::move(action), true});
+}
+
+void ScreenKeys::addExitButton(QAbstractButton* button)
+{
+    addButton(QKeyCombination(Qt::ControlModifier, Qt::Key_Q), button);
+}
+
+void ScreenKeys::addReturnButton(QAbstractButton* button)
+{
+    addButton(QKeyCombination(Qt::Key_Escape), button);
+}
+
+bool ScreenKeys::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!handle(*key))
+        return false;
+    key->accept();
+    return true;
+}
+
+bool ScreenKeys::handle(const QKeyEvent& event)
+{
+    // The keypad's digits and arrows count as the main ones.
+    const QKeyCombination pressed(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key()));
+    for (const Binding& binding : m_bindings) {
+        if (binding.key != pressed)
+            continue;
+        // A held Escape must not leave one screen after another.
+        if (event.isAutoRepeat() && !binding.repeats)
+            return true;
+        // The action may destroy the window and with it these bindings.
+        const std::function<void()> action = binding.action;
+        action();
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,116 @@
+// The sound module loaded off the start path, against the PulseAudio server named by PULSE_SERVER
+// (scripts/with-pulse.sh).
+
+#include "AudioFixtures.h"
+#include "FeedbackLabel.h"
+#include "SoundModuleLoader.h"
+
+#include <QtTest>
+
+using namespace audiotest;
+
+class TestSoundModule : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void missingModuleLeavesTheProgramSilent();
+    void backgroundMusicWaitsForTheFirstPaint();
+    void musicStoppedBeforeTheModuleNeverPlays();
+    void pageMusicAndVolumeLoadTheModuleAtOnce();
+
+private:
+    bool m_server = false;
+    QTemporaryDir m_dir;
+    QString m_threeSeconds;
+};
+
+void TestSoundModule::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_server = serverAnswers();
+    if (m_server) {
+        m_threeSeconds = makeMp3(QDir(m_dir.path()), QStringLiteral("three.mp3"), 3.0);
+        QVERIFY2(!m_threeSeconds.isEmpty(), "lame failed");
+    }
+}
+
+void TestSoundModule::cleanup()
+{
+    if (m_server)
+        QTRY_VERIFY_WITH_TIMEOUT(sinkInputs().isEmpty(), 3000);
+}
+
+void TestSoundModule::missingModuleLeavesTheProgramSilent()
+{
+    LazySoundServices sound(m_dir.path());
+    FeedbackLabel label(QStringLiteral("标签1"), QString(), nullptr);
+    sound.mp3Play(m_dir.filePath(QStringLiteral("three.mp3")), 0, &label);
+    sound.musicPlay(-1, m_dir.filePath(QStringLiteral("three.mp3")));
+    QCOMPARE(sound.mp3State(), 0);
+    QCOMPARE(sound.volumeOpen(4), 0);
+    sound.volumeSet(100, 100);
+    sound.volumeMute(true);
+    sound.volumeClose(2);
+    sound.musicStop();
+    QVERIFY(!sound.load());
+}
+
+void TestSoundModule::backgroundMusicWaitsForTheFirstPaint()
+{
+    if (!m_server)
+        QSKIP("no PulseAudio server (run under scripts/with-pulse.sh)");
+    LazySoundServices sound(QStringLiteral(FOLIO_SOUND_MODULE_DIR));
+    sound.loadAfterFirstPaint();
+    sound.musicPlay(-1, m_threeSeconds);
+    QTest::qWait(200);
+    QVERIFY(sinkInputs().isEmpty());
+
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    QTRY_COMPARE_WITH_TIMEOUT(sinkInputs().size(), 1, 3000);
+    sound.musicStop();
+}
+
+void TestSoundModule::musicStoppedBeforeTheModuleNeverPlays()
+{
+    if (!m_server)
+        QSKIP("no PulseAudio server (run under scripts/with-pulse.sh)");
+    LazySoundServices sound(QStringLiteral(FOLIO_SOUND_MODULE_DIR));
+    sound.loadAfterFirstPaint();
+    sound.musicPlay(-1, m_threeSeconds);
+    sound.musicStop();
+    QVERIFY(sound.load());
+    QTest::qWait(500);
+    QVERIFY(sinkInputs().isEmpty());
+
+    // Once loaded, background music is no longer held back.
+    sound.musicPlay(-1, m_threeSeconds);
+    QTRY_COMPARE_WITH_TIMEOUT(sinkInputs().size(), 1, 3000);
+    sound.musicStop();
+}
+
+void TestSoundModule::pageMusicAndVolumeLoadTheModuleAtOnce()
+{
+    if (!m_server)
+        QSKIP("no PulseAudio server (run under scripts/with-pulse.sh)");
+    LazySoundServices sound(QStringLiteral(FOLIO_SOUND_MODULE_DIR));
+    sound.loadAfterFirstPaint();
+    FeedbackLabel label(QStringLiteral("标签1"), QString(), nullptr);
+    QList<int> reports;
+    connect(&label, &FeedbackLabel::feedback, this, [&reports](int percent, int) { reports.append(percent); });
+    sound.mp3Play(m_threeSeconds, 50, &label);
+    QCOMPARE(sound.mp3State(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 3000);
+    QVERIFY2(reports.first() >= 45 && reports.first() < 100, qPrintable(QString::number(reports.first())));
+    QVERIFY(sound.volumeOpen(4) != 0);
+    sound.volumeClose(2);
+    sound.musicStop();
+    QCOMPARE(sound.mp3State(), 0);
+}
+
+QTEST_MAIN(TestSoundModule)
+#include "test_sound_module.moc"
