@@ -4,9 +4,6 @@
 #include "XmlDocument.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 bool publicationCanAnimate(const QString& runDirectory)
 {
@@ -27,12 +24,4 @@ void prepareGraphics(const QString& runDirectory)
         qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     if (publicationCanAnimate(runDirectory))
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-}
-
-QString runDirectoryFromArguments(int argc, char* argv[])
-{
-    if (argc > 1)
-        return QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    // applicationDirPath() needs the application object, which does not exist yet.
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
 }

@@ -9,7 +9,3 @@ void prepareGraphics(const QString& runDirectory);
 
 // True when start.sml asks for an animated intro or outro (type "2"); false when it cannot be read.
 bool publicationCanAnimate(const QString& runDirectory);
-
-// The publication folder as the process entry sees it before the application object exists: the one
-// optional argument, else the folder of the program.
-QString runDirectoryFromArguments(int argc, char* argv[]);

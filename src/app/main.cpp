@@ -1,6 +1,7 @@
 #include "AppState.h"
 #include "ApplicationSetup.h"
 #include "BrowserEngineLoader.h"
+#include "CommandLine.h"
 #include "GraphicsSetup.h"
 #include "MainMenuWindow.h"
 #include "MessageService.h"
@@ -17,7 +18,10 @@
 
 int main(int argc, char* argv[])
 {
-    const QString runDirectory = runDirectoryFromArguments(argc, argv);
+    const StartRequest request = readCommandLine(argc, argv);
+    if (request.exitCode)
+        return *request.exitCode;
+    const QString runDirectory = request.runDirectory;
     prepareGraphics(runDirectory);
     QApplication application(argc, argv);
     prepareApplication();

@@ -1,6 +1,7 @@
 #include "BrowserEngineLoader.h"
 
 #include "BrowserBox.h"
+#include "ModuleDirectory.h"
 
 #include <QCoreApplication>
 #include <QLibrary>
@@ -20,8 +21,9 @@ void notifyLeftPressed(QWidget* widget)
 } // namespace
 
 LazyBrowserEngine::LazyBrowserEngine(const QString& moduleDirectory)
-    : m_directory(moduleDirectory.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/webview")
-                                            : moduleDirectory)
+    : m_directory(moduleDirectory.isEmpty()
+                      ? programModuleDirectory(QCoreApplication::applicationDirPath(), QStringLiteral("webview"))
+                      : moduleDirectory)
 {
 }
 

@@ -38,7 +38,7 @@ inline constexpr char BrowserModuleName[] = "folio_webview";
 // are removed when it goes).
 class LazyBrowserEngine : public BrowserEngine {
 public:
-    // moduleDirectory empty: the "webview" folder beside the program.
+    // moduleDirectory empty: the program's module folder (ModuleDirectory.h), "webview" in the build tree.
     explicit LazyBrowserEngine(const QString& moduleDirectory = {});
     ~LazyBrowserEngine() override;
 

@@ -1,5 +1,6 @@
 #include "SoundModuleLoader.h"
 
+#include "ModuleDirectory.h"
 #include "SoundModule.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,9 @@ constexpr int LatestLoadMs = 1000;
 } // namespace
 
 LazySoundServices::LazySoundServices(const QString& moduleDirectory)
-    : m_directory(moduleDirectory.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/sound")
-                                            : moduleDirectory)
+    : m_directory(moduleDirectory.isEmpty()
+                      ? programModuleDirectory(QCoreApplication::applicationDirPath(), QStringLiteral("sound"))
+                      : moduleDirectory)
 {
 }
 

@@ -20,7 +20,7 @@ class SoundModuleServices;
 // the QApplication is created and before it goes.
 class LazySoundServices : public QObject, public MediaService, public VolumeService {
 public:
-    // moduleDirectory empty: the "sound" folder beside the program.
+    // moduleDirectory empty: the program's module folder (ModuleDirectory.h), "sound" in the build tree.
     explicit LazySoundServices(const QString& moduleDirectory = {});
     ~LazySoundServices() override;
 
