@@ -5,6 +5,7 @@ sound server, return, exit and the outro, which ends the process with code 0. Th
 strace, which shows that no file is written."""
 import os
 import sys
+import time
 
 from e2e_support import Session, centre, read_settings, snapshot, wait_for
 
@@ -34,14 +35,22 @@ def animation_shows():
     return colours.isdigit() and int(colours) > 1
 
 
+def animation_moves():
+    """True when the window's middle changes from one moment to the next: the shape moves over its stage. A
+    still window (an empty browser box over the intro's picture) has several colours too."""
+    first = session.screen_area(50, 50, 800, 600)
+    time.sleep(0.4)
+    return animation_shows() and session.screen_area(50, 50, 800, 600) != first
+
+
 def animated_run():
     # Intro and outro animations close on a click on their browser box.
-    check(wait_for(animation_shows, 60), "the intro animation plays")
+    check(wait_for(animation_moves, 60), "the intro animation plays")
     # A corner where the main menu has no button: the intro's timer may close it first on a slow machine.
     click((60, 600))
     check(wait_for(lambda: shows("主目录底图.bmp"), 30), "a click on the animation closes the intro")
     click(centre(settings, "主目录", "主目录退出"))
-    check(wait_for(animation_shows, 60), "the outro animation plays")
+    check(wait_for(animation_moves, 60), "the outro animation plays")
     click((450, 350))
     code = session.player_code(30)
     check(code == 0, "a click on the outro animation ends the program with code 0 (got %s)" % code)
