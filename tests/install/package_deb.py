@@ -93,6 +93,9 @@ try:
 finally:
     if installed():
         subprocess.run(["apt-get", "remove", "-y", "-q", "folio"], env=apt_env, capture_output=True)
+    # A removed package keeps its dpkg record until purged (it has a postrm); the machine is left as found.
+    if output("dpkg-query", "-W", "-f", "${db:Status-Status}", "folio") == "config-files":
+        subprocess.run(["dpkg", "--purge", "folio"], capture_output=True)
     shutil.rmtree(work, ignore_errors=True)
 
 print("%d failed" % len(failures))
