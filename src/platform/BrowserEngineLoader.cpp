@@ -4,7 +4,6 @@
 #include "ModuleDirectory.h"
 
 #include <QCoreApplication>
-#include <QLibrary>
 #include <QLoggingCategory>
 
 namespace {
@@ -43,16 +42,10 @@ bool LazyBrowserEngine::load()
     }
 
     // Never unloaded: Qt WebEngine cannot be torn down and brought back within one process.
-    QLibrary library(m_directory + u'/' + QLatin1String(BrowserModuleName));
-    if (!library.load()) {
-        qCInfo(lcLoader) << "no web view module:" << library.errorString();
+    const auto create = reinterpret_cast<BrowserModuleFactory>(
+        moduleEntryPoint(m_directory, BrowserModuleName, BrowserModuleFactoryName, lcLoader));
+    if (!create)
         return false;
-    }
-    const auto create = reinterpret_cast<BrowserModuleFactory>(library.resolve(BrowserModuleFactoryName));
-    if (!create) {
-        qCInfo(lcLoader) << "web view module has no factory:" << library.errorString();
-        return false;
-    }
     const BrowserModuleHost host{BrowserModuleAbiVersion, m_directory, &notifyLeftPressed};
     m_engine.reset(create(&host));
     if (!m_engine)

@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLibrary>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QWidget>
@@ -57,15 +56,11 @@ bool LazySoundServices::load()
     QCoreApplication::instance()->removeEventFilter(this);
 
     // Never unloaded: the sound server's client library keeps threads of its own.
-    QLibrary library(m_directory + u'/' + QLatin1String(SoundModuleName));
-    if (!library.load()) {
-        qCInfo(lcSound) << "no sound module:" << library.errorString();
-    } else if (const auto create = reinterpret_cast<SoundModuleFactory>(library.resolve(SoundModuleFactoryName))) {
+    if (const auto create = reinterpret_cast<SoundModuleFactory>(
+            moduleEntryPoint(m_directory, SoundModuleName, SoundModuleFactoryName, lcSound))) {
         m_services.reset(create(SoundModuleAbiVersion));
         if (!m_services)
             qCInfo(lcSound) << "sound module of another version";
-    } else {
-        qCInfo(lcSound) << "sound module has no factory:" << library.errorString();
     }
     if (const std::optional<Music> music = std::exchange(m_waitingMusic, std::nullopt))
         loadedMedia().musicPlay(music->mode, music->path);
