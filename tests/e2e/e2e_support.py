@@ -42,8 +42,11 @@ class Session:
         self.passed = []
         self.env = dict(os.environ)
         read_fd, write_fd = os.pipe()
+        # -noreset: by default the server resets when its last client leaves, and a player started in that
+        # moment cannot connect (seen when one player ended and the next started at once).
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
-                                      "-nolisten", "tcp"], pass_fds=[write_fd], stderr=subprocess.DEVNULL)
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=[write_fd],
+                                     stderr=open(os.path.join(self.work, "xvfb.log"), "w"))
         os.close(write_fd)
         self.env["DISPLAY"] = ":" + os.read(read_fd, 16).decode().strip()
         self.env.pop("QT_QPA_PLATFORM", None)
