@@ -37,10 +37,10 @@ PageTextBox::PageTextBox(const QString& name, QWidget* parent) : QPlainTextEdit(
     setTabChangesFocus(true);
 }
 
-void PageTextBox::setBaseFont(const QFont& font)
+void PageTextBox::setBaseFont(const QFont& font, int zoomPercent)
 {
     m_baseFont = font;
-    setTextZoom(m_zoom);
+    setTextZoom(zoomPercent);
 }
 
 void PageTextBox::setTextZoom(int percent)

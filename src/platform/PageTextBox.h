@@ -21,8 +21,8 @@ public:
 
     void setPageText(const QString& text);
 
-    // The page's own font, shown at the current zoom.
-    void setBaseFont(const QFont& font);
+    // The page's own font, shown at zoom percent.
+    void setBaseFont(const QFont& font, int zoomPercent);
     QFont baseFont() const { return m_baseFont; }
     // Zoom in percent; a value between the steps is taken as it is.
     int textZoom() const { return m_zoom; }

@@ -55,7 +55,7 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     m_textBox = new PageTextBox(QStringLiteral("文本框"), this);
     m_textBox->setGeometry(53, 80, 632, 435);
     m_textBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_textBox->setBaseFont(QFont(QStringLiteral("宋体"), 9));
+    m_textBox->setBaseFont(QFont(QStringLiteral("宋体"), 9), context.state.pageTextZoom);
 
     for (int n = 1; n <= ColumnCount; ++n) {
         m_columns[n - 1] =
@@ -143,9 +143,11 @@ void ContentWindow::addKeys()
 
 void ContentWindow::zoomText(int direction)
 {
-    AppState& state = m_context.state;
-    state.pageTextZoom = direction == 0 ? 100 : m_textBox->stepTextZoom(direction);
-    m_textBox->setTextZoom(state.pageTextZoom);
+    if (direction == 0)
+        m_textBox->setTextZoom(100);
+    else
+        m_textBox->stepTextZoom(direction);
+    m_context.state.pageTextZoom = m_textBox->textZoom();
 }
 
 ContentWindow* ContentWindow::load(ScreenContext& context, QWidget* owner)
@@ -183,8 +185,7 @@ void ContentWindow::creationStep()
     const int points = textToInt(state.bodyFontSize);
     if (points > 0)
         font.setPointSize(qMin(points, PageTextBox::LargestPoints));
-    m_textBox->setBaseFont(font);
-    m_textBox->setTextZoom(state.pageTextZoom);
+    m_textBox->setBaseFont(font, state.pageTextZoom);
     QPalette palette = m_textBox->palette();
     palette.setColor(QPalette::Text, colourFromValue(hexTextToNumber(state.bodyTextColor)));
     palette.setColor(QPalette::Base, colourFromValue(hexTextToNumber(state.bodyBackColor)));
