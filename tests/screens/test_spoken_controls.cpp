@@ -288,7 +288,11 @@ private Q_SLOTS:
                     readerPresses(button(opening, control));
                 });
             }
-            window = page->open();
+            // Held weakly: a press that went through would have taken the page away.
+            QPointer<ContentWindow> opened = ContentWindow::load(test->context, page->mainMenu);
+            QTRY_VERIFY(!opened || opened->firstActivationDone());
+            window = opened;
+            QVERIFY(window);
             if (situation == u"disabled column")
                 button(window, control)->setEnabled(false);
         }
