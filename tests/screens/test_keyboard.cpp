@@ -628,6 +628,9 @@ private Q_SLOTS:
         QTest::newRow("page, 3 columns") << u"page"_qs << u"3 columns"_qs
                                          << names(u"栏目"_qs, 1, 3) + QStringList{u"运行按钮"_qs} + PagePlayer;
         QTest::newRow("page, 1 column, no run") << u"page"_qs << u"1 column, no run"_qs << PagePlayer;
+        QTest::newRow("page, column 3 of no width")
+            << u"page"_qs << u"column 3 of no width"_qs
+            << QStringList{u"栏目1"_qs, u"栏目2"_qs, u"栏目4"_qs, u"运行按钮"_qs} + PagePlayer;
         QTest::newRow("intro") << u"intro"_qs << QString() << QStringList();
         QTest::newRow("outro") << u"outro"_qs << QString() << QStringList();
     }
