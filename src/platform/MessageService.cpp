@@ -42,7 +42,7 @@ QString QtMessageService::shownTitle(const QString& title)
 
 void QtMessageService::showMessage(const QString& text, int style, const QString& title)
 {
-    NestedLoop loop;
+    NestedLoop loop(NestedLoop::Kind::Message);
     // A modal message takes the mouse from whatever held it, as the capture of a dragged knob.
     if (QWidget* holder = QWidget::mouseGrabber())
         holder->releaseMouse();

@@ -30,7 +30,7 @@ void RecordingMessages::showMessage(const QString& text, int style, const QStrin
 
 void RecordingMessages::runModalLoop()
 {
-    NestedLoop nested;
+    NestedLoop nested(NestedLoop::Kind::Message);
     ++open;
     // As the real box: the dragged knob loses the mouse.
     if (QWidget* holder = QWidget::mouseGrabber())
