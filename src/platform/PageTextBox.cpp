@@ -34,6 +34,35 @@ template <typename Visit> void forEachLine(QStringView text, Visit visit)
     }
 }
 
+struct LineShape {
+    qsizetype lines = 1;
+    qsizetype longest = 0;
+};
+
+// The number of lines of text and the length of its longest, as forEachLine sees them. Every page passes
+// here on its way to the box, so it is one plain loop.
+LineShape lineShapeOf(QStringView text)
+{
+    LineShape shape;
+    const char16_t* const chars = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c > u'\r' && c != QChar::ParagraphSeparator)
+            continue;
+        if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator)
+            continue;
+        shape.longest = std::max(shape.longest, i - start);
+        ++shape.lines;
+        if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    shape.longest = std::max(shape.longest, size - start);
+    return shape;
+}
+
 // Where line is cut so that no run of it without a break opportunity is longer than longest; never inside a
 // surrogate pair. A line with an opportunity at least every longest characters is not cut at all.
 QList<qsizetype> cutsOf(QStringView line, qsizetype longest)
@@ -115,13 +144,9 @@ QString PageTextBox::withBoundedParagraphs(const QString& text, qsizetype longes
     if (longest < 2)
         return text;
     const QStringView all(text);
-    qsizetype lines = 0;
-    bool anyLong = false;
-    forEachLine(all, [&](QStringView line, QStringView) {
-        ++lines;
-        anyLong = anyLong || line.size() > longest;
-    });
-    if (!anyLong && lines <= most)
+    const LineShape shape = lineShapeOf(all);
+    const qsizetype lines = shape.lines;
+    if (shape.longest <= longest && lines <= most)
         return text;
 
     QString bounded;
