@@ -5,6 +5,7 @@
 // Run under scripts/with-pulse.sh so the music and volume calls reach a sound server.
 
 #include "AppState.h"
+#include "BenchFigure.h"
 #include "ContentWindow.h"
 #include "MessageService.h"
 #include "PageText.h"
@@ -139,8 +140,9 @@ template <typename Window> Window* findWindow()
     return nullptr;
 }
 
-void report(const char* what, const std::vector<double>& millis, double goal)
+void report(const char* what, const std::vector<double>& millis, double goal, const char* figure)
 {
+    printFigure(figure, median(millis), "ms");
     std::printf("%-58s median %7.3f ms  (goal <= %.1f ms, %zu runs)\n", what, median(millis), goal, millis.size());
 }
 
@@ -239,11 +241,11 @@ int main(int argc, char* argv[])
 
     std::printf("sound server: %s\n",
                 platform.volume->volumeOpen(4) ? "reached" : "NOT reached (figures without sound)");
-    report("read + decode the 100 KB page alone (the floor)", floor, 16);
-    report("entry click to the page shown with column 1's text", entry, 16);
-    report("column switch (decrypt, set text, start music)", column, 16);
-    report("progress drag step (seek in the playing music)", progressSteps, 1);
-    report("volume drag step (open, set, close the volume)", volumeSteps, 1);
+    report("read + decode the 100 KB page alone (the floor)", floor, 16, "screens.read_page");
+    report("entry click to the page shown with column 1's text", entry, 8, "screens.page_open");
+    report("column switch (decrypt, set text, start music)", column, 5, "screens.column_switch");
+    report("progress drag step (seek in the playing music)", progressSteps, 1, "screens.progress_step");
+    report("volume drag step (open, set, close the volume)", volumeSteps, 1, "screens.volume_step");
     std::printf("messages shown: %d (should be 0)\n", messages.count);
     content->destroyWindow();
     return 0;

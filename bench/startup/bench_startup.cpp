@@ -3,6 +3,7 @@
 // alternately in one run on a private Xvfb display; each measurement is a fresh process. Prints the
 // median time from exec to the first window being mapped, the resident memory at the first window, and
 // folio's resident memory on a content page with its music playing (run under scripts/with-pulse.sh).
+#include "BenchFigure.h"
 #include "XmlDocument.h"
 
 #include <QByteArray>
@@ -307,5 +308,11 @@ int main(int argc, char* argv[])
                 !sound         ? "not checked (no PULSE_SERVER)"
                 : musicMissing ? "MISSING in some rounds"
                                : "playing");
+    printFigure("startup.first_window", folioMs, "ms");
+    printFigure("startup.first_window_ratio", floorMs > 0 ? folioMs / floorMs : 0.0, "x");
+    printFigure("startup.rss", folioMb, "MB");
+    printFigure("startup.rss_ratio", floorMb > 0 ? folioMb / floorMb : 0.0, "x");
+    printFigure("startup.page_rss", median(folio.pageMb), "MB");
+    printFigure("startup.page_peak_rss", median(folio.peakMb), "MB");
     return 0;
 }
