@@ -696,12 +696,29 @@ private Q_SLOTS:
         QVERIFY(page);
         QScrollBar* scroll = page->findChild<PageTextBox*>(u"文本框"_qs)->verticalScrollBar();
         QCOMPARE(scroll->value(), 0);
-        pressKeys(page, {u"PgDown"_qs, u"PgDown"_qs});
-        QCOMPARE(scroll->value(), 2 * scroll->pageStep());
-        pressKeys(page, {u"PgUp"_qs});
-        QCOMPARE(scroll->value(), scroll->pageStep());
-        pressKeys(page, {u"PgUp"_qs, u"PgUp"_qs});
-        QCOMPARE(scroll->value(), 0);
+        // How many lines a page turns depends on the fonts' line heights: the keys must go where the scroll
+        // bar's own page steps go.
+        const QList<std::pair<QString, QAbstractSlider::SliderAction>> steps{
+            {u"PgDown"_qs, QAbstractSlider::SliderPageStepAdd},
+            {u"PgDown"_qs, QAbstractSlider::SliderPageStepAdd},
+            {u"PgUp"_qs, QAbstractSlider::SliderPageStepSub},
+            {u"PgUp"_qs, QAbstractSlider::SliderPageStepSub},
+            {u"PgUp"_qs, QAbstractSlider::SliderPageStepSub}};
+        QList<int> pages;
+        for (const auto& step : steps) {
+            scroll->triggerAction(step.second);
+            pages.append(scroll->value());
+        }
+        scroll->setValue(0);
+        QCOMPARE_GT(pages[0], scroll->pageStep() / 2); // a page, not a line
+        QCOMPARE_GT(pages[1], pages[0]);
+        QCOMPARE(pages.last(), 0);
+        QList<int> keyed;
+        for (const auto& step : steps) {
+            pressKeys(page, {step.first});
+            keyed.append(scroll->value());
+        }
+        QCOMPARE(keyed, pages);
     }
 };
 
