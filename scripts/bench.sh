@@ -3,6 +3,8 @@
 # as bench_screens) and prints one table of today's figures beside those recorded in bench/baseline.txt, with
 # their ratio. --record writes today's figures as the new baseline, with the commit and the machine. Each
 # benchmark's full output is kept in a log folder named at the end. Benchmarks are run by hand, never by ctest.
+# They see only the tests' fonts (tests/fonts/base.conf) unless FONTCONFIG_FILE says otherwise; bench_screens
+# runs again under a desktop's fonts (figures screens_desktop.*).
 set -u
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -36,6 +38,7 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null || {
     exit 1
 }
 
+export FONTCONFIG_FILE=${FONTCONFIG_FILE:-$root/tests/fonts/base.conf}
 logs=$(mktemp -d "${TMPDIR:-/tmp}/folio-bench.XXXXXX")
 today=$logs/figures.txt
 : >"$today"
@@ -61,7 +64,17 @@ for name in "${targets[@]}"; do
     case $name in
     bench_textbox) run "$name" "" env QT_QPA_PLATFORM=offscreen "$bin/$name" ;;
     bench_pagetext | bench_check) run "$name" "" "$bin/$name" ;;
-    bench_screens | bench_audio | bench_webview) run "$name" "" scripts/with-pulse.sh "$bin/$name" ;;
+    bench_audio) run "$name" "" scripts/with-pulse.sh "$bin/$name" ;;
+    bench_screens)
+        run "$name" "" scripts/with-pulse.sh "$bin/$name"
+        run "${name}_desktop" "screens.=screens_desktop." \
+            env FONTCONFIG_FILE="$root/tests/fonts/desktop.conf" scripts/with-pulse.sh "$bin/$name"
+        ;;
+    bench_webview)
+        # Chromium refuses root without this, as folio's module itself decides for its own process.
+        [ "$(id -u)" = 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+        run "$name" "" xvfb-run -a scripts/with-pulse.sh "$bin/$name"
+        ;;
     bench_startup)
         # Bare, and again with a session bus as on any desktop.
         run "$name" "" scripts/with-pulse.sh "$bin/$name"
