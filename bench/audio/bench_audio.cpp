@@ -5,6 +5,7 @@
 // the length scan and of a page's start: time on the UI thread, to the first sound and to the known length.
 
 #include "AudioFixtures.h"
+#include "BenchFigure.h"
 #include "FeedbackLabel.h"
 #include "Mp3Decoder.h"
 #include "PulseConnection.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -99,7 +101,7 @@ double msSince(std::chrono::steady_clock::time_point start)
 }
 
 // Scan and start figures for one file.
-void startFigures(PulseConnection& connection, const QString& path, const char* name)
+void startFigures(PulseConnection& connection, const QString& path, const char* name, const char* key)
 {
     std::vector<double> scanWall;
     std::vector<double> scanCpu;
@@ -148,6 +150,10 @@ void startFigures(PulseConnection& connection, const QString& path, const char* 
     std::printf("%s: page start on the UI thread median %.2f ms, max %.2f ms; first sound median %.1f ms, max %.1f ms "
                 "(goal <= 16 ms); length known median %.1f ms\n",
                 name, ui.median, ui.max, sound.median, sound.max, known.median);
+    const std::string prefix = std::string("audio.") + key + '.';
+    printFigure((prefix + "length_scan").c_str(), wall.median, "ms");
+    printFigure((prefix + "page_start_ui").c_str(), ui.median, "ms");
+    printFigure((prefix + "first_sound").c_str(), sound.median, "ms");
 }
 
 } // namespace
@@ -175,6 +181,7 @@ int main(int argc, char** argv)
     const double reference = mpg123Cpu(mp3);
     std::printf("play 30 s MP3 to the end: folio %.3f s CPU, mpg123 -o pulse %.3f s CPU, ratio %.2f (goal <= 1.2)\n",
                 ours, reference, reference > 0 ? ours / reference : 0.0);
+    printFigure("audio.play_cpu_ratio", reference > 0 ? ours / reference : 0.0, "x");
 
     // 2. One drag step on the open file: restart at a new percent.
     FeedbackLabel label(QStringLiteral("progress"), QString(), nullptr);
@@ -197,6 +204,7 @@ int main(int argc, char** argv)
     std::printf("drag step (restart open file at new percent): median %.3f ms, p90 %.3f ms, max %.3f ms "
                 "(goal median <= 1 ms)\n",
                 seek.median, seek.p90, seek.max);
+    printFigure("audio.drag_step", seek.median, "ms");
 
     // 3. One volume drag step.
     if (!services.volume->volumeOpen(0)) {
@@ -216,6 +224,7 @@ int main(int argc, char** argv)
     std::printf("volume drag step (open + set + close): median %.3f ms, p90 %.3f ms, max %.3f ms "
                 "(goal median <= 0.5 ms)\n",
                 volume.median, volume.p90, volume.max);
+    printFigure("audio.volume_step", volume.median, "ms");
 
     // 4. An hour of VBR without a seek table: ten seconds from lame, repeated; and the 30 s file.
     const QString ten = makeMp3(QDir(dir.path()), QStringLiteral("ten.mp3"), 10.0, 44100, 2,
@@ -229,7 +238,7 @@ int main(int argc, char** argv)
     }
     hourFile.close();
     std::printf("60-minute VBR without seek table: %lld bytes\n", static_cast<long long>(hourFile.size()));
-    startFigures(*services.connection, hourFile.fileName(), "60 min VBR, no seek table");
-    startFigures(*services.connection, mp3, "30 s CBR");
+    startFigures(*services.connection, hourFile.fileName(), "60 min VBR, no seek table", "hour_vbr");
+    startFigures(*services.connection, mp3, "30 s CBR", "cbr");
     return 0;
 }

@@ -1,5 +1,6 @@
 // folio-check on a publication of 10 main entries × 10 sub entries × 4 columns with real pages and MP3s.
 
+#include "BenchFigure.h"
 #include "Checker.h"
 #include "LargePublication.h"
 #include "PlayerSettings.h"
@@ -50,5 +51,7 @@ int main(int argc, char* argv[])
     std::printf("time: best %.2f s, median %.2f s, worst %.2f s over %d runs (target: under 2 s)\n", seconds.front(),
                 seconds[seconds.size() / 2], seconds.back(), Runs);
     std::printf("files read: %d (%d different)\n", last.filesRead, last.distinctFiles);
+    printFigure("check.time", seconds[seconds.size() / 2], "s");
+    printFigure("check.files_read", last.filesRead, "files");
     return last.errors() + last.warnings() == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Decrypt + decode of a 100 KB page file, next to a plain read + decode of the same text (the floor).
 
+#include "BenchFigure.h"
 #include "Files.h"
 #include "PageText.h"
 
@@ -101,5 +102,8 @@ int main(int argc, char* argv[])
     print("decrypt + decode (readPageText)", page);
     print("decrypt only (readPageBytes)", entry);
     std::printf("decrypt + decode costs %.1fx the floor\n", page.median / floor.median);
+    printFigure("pagetext.plain_read", floor.median, "us");
+    printFigure("pagetext.read_page", page.median, "us");
+    printFigure("pagetext.decrypt_only", entry.median, "us");
     return 0;
 }

@@ -5,6 +5,7 @@
 // Run under scripts/with-pulse.sh so the music and volume calls reach a sound server.
 
 #include "AppState.h"
+#include "BenchFigure.h"
 #include "ContentWindow.h"
 #include "MessageService.h"
 #include "PageText.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -53,6 +55,15 @@ public:
     void endProcess() override {}
     bool hasEnded() const override { return false; }
 };
+
+// Processor time of the calling thread in ms: unlike the time on the clock, it hardly moves with whatever
+// else the machine is doing.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 double median(std::vector<double> values)
 {
@@ -139,8 +150,9 @@ template <typename Window> Window* findWindow()
     return nullptr;
 }
 
-void report(const char* what, const std::vector<double>& millis, double goal)
+void report(const char* what, const std::vector<double>& millis, double goal, const char* figure)
 {
+    printFigure(figure, median(millis), "ms");
     std::printf("%-58s median %7.3f ms  (goal <= %.1f ms, %zu runs)\n", what, median(millis), goal, millis.size());
 }
 
@@ -176,7 +188,7 @@ int main(int argc, char* argv[])
     QTest::qWait(300); // let the sound connection come up
 
     const QString page = dir.path() + u"/cug/01-01-1.cug"_qs;
-    std::vector<double> floor, entry, column;
+    std::vector<double> floor, entry, column, entryCpu, columnCpu;
     const int runs = 60;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
@@ -192,16 +204,20 @@ int main(int argc, char* argv[])
         (void)QTest::qWaitFor([subMenu] { return subMenu->firstActivationDone(); });
         QElapsedTimer timer;
         timer.start();
+        double cpu = threadCpuMs();
         QTest::mouseClick(subMenu->entry(1), Qt::LeftButton);
         ContentWindow* content = nullptr;
         while (!(content = findWindow<ContentWindow>()) || !content->firstActivationDone())
             QCoreApplication::processEvents();
         entry.push_back(timer.nsecsElapsed() / 1e6);
+        entryCpu.push_back(threadCpuMs() - cpu);
 
         auto* columnButton = content->findChild<PictureButton*>(u"栏目2"_qs);
         timer.restart();
+        cpu = threadCpuMs();
         QTest::mouseClick(columnButton, Qt::LeftButton);
         column.push_back(timer.nsecsElapsed() / 1e6);
+        columnCpu.push_back(threadCpuMs() - cpu);
         content->destroyWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -239,11 +255,13 @@ int main(int argc, char* argv[])
 
     std::printf("sound server: %s\n",
                 platform.volume->volumeOpen(4) ? "reached" : "NOT reached (figures without sound)");
-    report("read + decode the 100 KB page alone (the floor)", floor, 16);
-    report("entry click to the page shown with column 1's text", entry, 16);
-    report("column switch (decrypt, set text, start music)", column, 16);
-    report("progress drag step (seek in the playing music)", progressSteps, 1);
-    report("volume drag step (open, set, close the volume)", volumeSteps, 1);
+    report("read + decode the 100 KB page alone (the floor)", floor, 16, "screens.read_page");
+    report("entry click to the page shown with column 1's text", entry, 8, "screens.page_open");
+    report("  its processor time on the UI thread", entryCpu, 8, "screens.page_open_cpu");
+    report("column switch (decrypt, set text, start music)", column, 5, "screens.column_switch");
+    report("  its processor time on the UI thread", columnCpu, 5, "screens.column_switch_cpu");
+    report("progress drag step (seek in the playing music)", progressSteps, 1, "screens.progress_step");
+    report("volume drag step (open, set, close the volume)", volumeSteps, 1, "screens.volume_step");
     std::printf("messages shown: %d (should be 0)\n", messages.count);
     content->destroyWindow();
     return 0;

@@ -3,6 +3,7 @@
 // alternately in one run on a private Xvfb display; each measurement is a fresh process. Prints the
 // median time from exec to the first window being mapped, the resident memory at the first window, and
 // folio's resident memory on a content page with its music playing (run under scripts/with-pulse.sh).
+#include "BenchFigure.h"
 #include "XmlDocument.h"
 
 #include <QByteArray>
@@ -131,6 +132,20 @@ Memory memoryOf(pid_t pid)
     return memory;
 }
 
+// Processor time all threads of a process have run, in ms: unlike the time to the window, it hardly moves
+// with whatever else the machine is doing.
+double cpuMsOf(pid_t pid)
+{
+    double ms = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task) + u"/schedstat");
+        if (schedstat.open(QIODevice::ReadOnly))
+            ms += schedstat.readAll().split(' ').value(0).toDouble() / 1e6;
+    }
+    return ms;
+}
+
 pid_t spawn(const QStringList& arguments)
 {
     std::vector<QByteArray> bytes;
@@ -222,6 +237,7 @@ double median(std::vector<double> values)
 
 struct Samples {
     std::vector<double> mapMs;
+    std::vector<double> cpuMs;
     std::vector<double> firstWindowMb;
     std::vector<double> pageMb;
     std::vector<double> peakMb;
@@ -275,6 +291,7 @@ int main(int argc, char* argv[])
                 return 1;
             }
             samples.mapMs.push_back(double(mapped));
+            samples.cpuMs.push_back(cpuMsOf(pid));
             QThread::msleep(700);
             samples.firstWindowMb.push_back(memoryOf(pid).rssKb / 1024.0);
             if (isFolio && mainEntry && subEntry) {
@@ -300,6 +317,9 @@ int main(int argc, char* argv[])
     std::printf("rounds: %d (medians)\n", rounds);
     std::printf("exec to first window mapped:  folio %.1f ms   floor %.1f ms   ratio %.2f\n", folioMs, floorMs,
                 floorMs > 0 ? folioMs / floorMs : 0.0);
+    const double folioCpu = median(folio.cpuMs), floorCpu = median(floor.cpuMs);
+    std::printf("processor time to the window: folio %.1f ms   floor %.1f ms   ratio %.2f\n", folioCpu, floorCpu,
+                floorCpu > 0 ? folioCpu / floorCpu : 0.0);
     std::printf("resident at the main menu:    folio %.1f MB   floor %.1f MB   ratio %.2f\n", folioMb, floorMb,
                 floorMb > 0 ? folioMb / floorMb : 0.0);
     std::printf("folio on a content page:      resident %.1f MB   peak %.1f MB   music %s\n", median(folio.pageMb),
@@ -307,5 +327,13 @@ int main(int argc, char* argv[])
                 !sound         ? "not checked (no PULSE_SERVER)"
                 : musicMissing ? "MISSING in some rounds"
                                : "playing");
+    printFigure("startup.first_window", folioMs, "ms");
+    printFigure("startup.first_window_ratio", floorMs > 0 ? folioMs / floorMs : 0.0, "x");
+    printFigure("startup.first_window_cpu", folioCpu, "ms");
+    printFigure("startup.first_window_cpu_ratio", floorCpu > 0 ? folioCpu / floorCpu : 0.0, "x");
+    printFigure("startup.rss", folioMb, "MB");
+    printFigure("startup.rss_ratio", floorMb > 0 ? folioMb / floorMb : 0.0, "x");
+    printFigure("startup.page_rss", median(folio.pageMb), "MB");
+    printFigure("startup.page_peak_rss", median(folio.peakMb), "MB");
     return 0;
 }

@@ -3,6 +3,7 @@
 // The goal is 100 ms for every shape. Run on the offscreen platform:
 //   QT_QPA_PLATFORM=offscreen build/bin/bench_textbox
 
+#include "BenchFigure.h"
 #include "PageTextBox.h"
 
 #include <QApplication>
@@ -49,14 +50,16 @@ int main(int argc, char* argv[])
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
     const struct {
         const char* name;
+        const char* figure;
         QString text;
     } shapes[] = {
-        {"ordinary Chinese lines", repeated(QStringLiteral("床前明月光，疑是地上霜。举头望明月，低头思故乡。\n"), 49)},
-        {"one unbroken run of A", repeated(QStringLiteral("A"), 1)},
-        {"one unbroken run of 汉", repeated(QStringLiteral("汉"), 2)},
-        {"one line of words", repeated(QStringLiteral("word "), 5)},
-        {"empty lines only", repeated(QStringLiteral("\n"), 1)},
-        {"lines of 5000 A", repeated(QString(5000, u'A') + u'\n', 5001)},
+        {"ordinary Chinese lines", "textbox.chinese_lines",
+         repeated(QStringLiteral("床前明月光，疑是地上霜。举头望明月，低头思故乡。\n"), 49)},
+        {"one unbroken run of A", "textbox.run_of_a", repeated(QStringLiteral("A"), 1)},
+        {"one unbroken run of 汉", "textbox.run_of_han", repeated(QStringLiteral("汉"), 2)},
+        {"one line of words", "textbox.line_of_words", repeated(QStringLiteral("word "), 5)},
+        {"empty lines only", "textbox.empty_lines", repeated(QStringLiteral("\n"), 1)},
+        {"lines of 5000 A", "textbox.lines_of_5000_a", repeated(QString(5000, u'A') + u'\n', 5001)},
     };
     std::printf("%-26s %10s %10s\n", "shape (2 MiB)", "median ms", "worst ms");
     for (const auto& shape : shapes) {
@@ -65,6 +68,7 @@ int main(int argc, char* argv[])
             runs.push_back(showMilliseconds(shape.text));
         std::sort(runs.begin(), runs.end());
         std::printf("%-26s %10.1f %10.1f\n", shape.name, runs[runs.size() / 2], runs.back());
+        printFigure(shape.figure, runs[runs.size() / 2], "ms");
     }
     return 0;
 }

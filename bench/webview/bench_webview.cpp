@@ -2,6 +2,7 @@
 // process tree while the animation plays, for folio's lazily loaded web view module and, in the same run,
 // for a plain QWebEngineView program showing the same wrapper page (bench_webview_bare). Each measurement
 // is a fresh process, so both pay a cold Chromium start.
+#include "BenchFigure.h"
 #include "BenchProbe.h"
 #include "BrowserBox.h"
 #include "BrowserEngineLoader.h"
@@ -133,6 +134,8 @@ int runParent(int rounds)
         return median(v);
     };
     std::printf("first frame ratio folio/bare: %.2fx (goal <= 1.10x)\n", frames(folio) / frames(bare));
+    printFigure("webview.first_frame", frames(folio), "ms");
+    printFigure("webview.first_frame_ratio", frames(folio) / frames(bare), "x");
     return 0;
 }
 

@@ -23,6 +23,29 @@ DesignWindow::DesignWindow(const QString& name, QWidget* owner) : QWidget(owner,
     setFocus();
 }
 
+void DesignWindow::setVisible(bool visible)
+{
+    // The first child shown starts the screen-reader bridge, which asks the session bus about screen
+    // readers and waits for the answer. So the program's first window is mapped before its children show;
+    // they still show before it is first painted, and the bridge works as before.
+    static bool firstWindowShown = false;
+    if (!visible || firstWindowShown || isVisible()) {
+        QWidget::setVisible(visible);
+        return;
+    }
+    firstWindowShown = true;
+    QList<QWidget*> children;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow() && !child->isHidden()) {
+            children.append(child);
+            child->hide();
+        }
+    }
+    QWidget::setVisible(true);
+    for (QWidget* child : std::as_const(children))
+        child->show();
+}
+
 void DesignWindow::setBackgroundPicture(const QString& path)
 {
     m_background.load(path, drawSize());

@@ -28,6 +28,8 @@ public:
     bool firstActivationDone() const { return m_activated; }
     bool isBeingDestroyed() const { return m_destroying; }
 
+    void setVisible(bool visible) override;
+
 Q_SIGNALS:
     void leftPressed();
     void aboutToBeDestroyed();

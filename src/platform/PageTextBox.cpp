@@ -1,5 +1,7 @@
 #include "PageTextBox.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <array>
 
@@ -12,20 +14,86 @@ bool endsLine(QChar c)
     return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
 }
 
-// Where a line longer than longest is cut: after the last blank of its second half, else at longest,
-// never inside a surrogate pair.
-qsizetype cutAt(QStringView line, qsizetype longest)
+// Calls visit(line, its line end) for every line of text; the last line has an empty end.
+template <typename Visit> void forEachLine(QStringView text, Visit visit)
 {
-    qsizetype at = longest;
-    for (qsizetype i = longest - 1; i >= longest / 2; --i) {
-        if (line.at(i).isSpace()) {
-            at = i + 1;
-            break;
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = start;
+        while (end < text.size() && !endsLine(text.at(end)))
+            ++end;
+        if (end == text.size()) {
+            visit(text.sliced(start), QStringView());
+            return;
         }
+        // "\r\n" is one line end, as the box itself reads it.
+        const qsizetype next =
+            end + (text.at(end) == u'\r' && end + 1 < text.size() && text.at(end + 1) == u'\n' ? 2 : 1);
+        visit(text.sliced(start, end - start), text.sliced(end, next - end));
+        start = next;
     }
-    if (line.at(at - 1).isHighSurrogate())
-        --at;
-    return at;
+}
+
+struct LineShape {
+    qsizetype lines = 1;
+    qsizetype longest = 0;
+};
+
+// The number of lines of text and the length of its longest, as forEachLine sees them. Every page passes
+// here on its way to the box, so it is one plain loop.
+LineShape lineShapeOf(QStringView text)
+{
+    LineShape shape;
+    const char16_t* const chars = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c > u'\r' && c != QChar::ParagraphSeparator)
+            continue;
+        if (c != u'\n' && c != u'\r' && c != QChar::ParagraphSeparator)
+            continue;
+        shape.longest = std::max(shape.longest, i - start);
+        ++shape.lines;
+        if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    shape.longest = std::max(shape.longest, size - start);
+    return shape;
+}
+
+// Where line is cut so that no run of it without a break opportunity is longer than longest; never inside a
+// surrogate pair. A line with an opportunity at least every longest characters is not cut at all.
+QList<qsizetype> cutsOf(QStringView line, qsizetype longest)
+{
+    QList<qsizetype> cuts;
+    if (line.size() <= longest)
+        return cuts;
+    QTextBoundaryFinder opportunities(QTextBoundaryFinder::Line, line);
+    qsizetype last = 0;
+    for (qsizetype next = opportunities.toNextBoundary(); next > 0; next = opportunities.toNextBoundary()) {
+        while (next - last > longest) {
+            qsizetype at = last + longest;
+            if (line.at(at - 1).isHighSurrogate())
+                --at;
+            cuts.append(at);
+            last = at;
+        }
+        last = next;
+    }
+    return cuts;
+}
+
+// Calls add for each piece of line between its cuts.
+template <typename Add> void forEachPiece(QStringView line, qsizetype longest, Add add)
+{
+    qsizetype from = 0;
+    for (qsizetype cut : cutsOf(line, longest)) {
+        add(line.sliced(from, cut - from));
+        from = cut;
+    }
+    add(line.sliced(from));
 }
 
 } // namespace
@@ -71,12 +139,34 @@ void PageTextBox::setPageText(const QString& text)
     setPlainText(withBoundedParagraphs(text));
 }
 
-QString PageTextBox::withBoundedParagraphs(const QString& text, qsizetype longest)
+QString PageTextBox::withBoundedParagraphs(const QString& text, qsizetype longest, qsizetype most)
 {
-    if (text.size() <= longest || longest < 2)
+    if (longest < 2)
         return text;
+    const QStringView all(text);
+    const LineShape shape = lineShapeOf(all);
+    const qsizetype lines = shape.lines;
+    if (shape.longest <= longest && lines <= most)
+        return text;
+
     QString bounded;
     bounded.reserve(text.size() + text.size() / longest + 1);
+    if (lines <= most) {
+        // The page's own line ends stay; a cut adds one.
+        forEachLine(all, [&](QStringView line, QStringView end) {
+            bool first = true;
+            forEachPiece(line, longest, [&](QStringView piece) {
+                if (!first)
+                    bounded += u'\n';
+                first = false;
+                bounded += piece;
+            });
+            bounded += end;
+        });
+        return bounded;
+    }
+
+    // Lines gathered into paragraphs of up to longest characters; a longer piece is a paragraph of its own.
     qsizetype paragraph = -1; // characters in the open paragraph; none open yet
     auto add = [&](QStringView piece) {
         if (paragraph >= 0 && paragraph + 1 + piece.size() <= longest) {
@@ -89,24 +179,6 @@ QString PageTextBox::withBoundedParagraphs(const QString& text, qsizetype longes
         }
         bounded += piece;
     };
-
-    const QStringView all(text);
-    qsizetype start = 0;
-    while (true) {
-        qsizetype end = start;
-        while (end < all.size() && !endsLine(all.at(end)))
-            ++end;
-        QStringView line = all.mid(start, end - start);
-        while (line.size() > longest) {
-            const qsizetype at = cutAt(line, longest);
-            add(line.left(at));
-            line = line.mid(at);
-        }
-        add(line);
-        if (end == all.size())
-            break;
-        // "\r\n" is one line end, as the box itself reads it.
-        start = end + (all.at(end) == u'\r' && end + 1 < all.size() && all.at(end + 1) == u'\n' ? 2 : 1);
-    }
+    forEachLine(all, [&](QStringView line, QStringView) { forEachPiece(line, longest, add); });
     return bounded;
 }

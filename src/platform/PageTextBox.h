@@ -2,18 +2,22 @@
 
 #include <QPlainTextEdit>
 
-// The multi-line edit box of a page. Qt lays a paragraph out whole, however little of it shows, and spends
-// several microseconds on every paragraph of a document: one unbroken run of millions of characters, or a
-// million short lines, would hold the UI for minutes. So the box holds paragraphs of bounded size: line
-// ends inside a paragraph become line separators, which show and read back as line ends, and a line longer
-// than a paragraph is broken, preferably after a blank.
+// The multi-line edit box of a page. Qt lays a paragraph out whole, however little of it shows; a run with no
+// line-break opportunity costs it time that grows with the square of the run's length, and every paragraph of
+// a document costs a few microseconds. So an unbroken run of millions of characters, or a million short lines,
+// would hold the UI for minutes. The box shows a page as it is written, with two exceptions: a run longer
+// than a paragraph that offers no break opportunity is cut by line ends, and a page of very many lines has its
+// lines gathered into paragraphs joined by line separators, which show and read back as line ends.
 //
 // The reader can enlarge the text: a zoom in percent scales the page's own font, and with it the line
 // spacing; the box keeps its place and size.
 class PageTextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
+    // The longest run without a break opportunity that the box shows unbroken.
     static constexpr qsizetype LongestParagraph = 4096;
+    // Up to this many lines, each line of a page is a paragraph of its own.
+    static constexpr qsizetype MostParagraphs = 10000;
     // Bodies of text far beyond any reading size would only fill the glyph cache.
     static constexpr int LargestPoints = 200;
 
@@ -30,8 +34,11 @@ public:
     // One step larger (direction 1) or smaller (-1), within the steps; returns the new zoom.
     int stepTextZoom(int direction);
 
-    // text laid out in paragraphs of at most longest characters; shorter texts stay as they are.
-    static QString withBoundedParagraphs(const QString& text, qsizetype longest = LongestParagraph);
+    // text with its runs without a break opportunity cut at most longest characters apart, and with its lines
+    // gathered into paragraphs of up to longest characters when it has more than most lines; any other text
+    // is returned as it is.
+    static QString withBoundedParagraphs(const QString& text, qsizetype longest = LongestParagraph,
+                                         qsizetype most = MostParagraphs);
 
 private:
     QFont m_baseFont;

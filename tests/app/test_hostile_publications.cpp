@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 namespace {
@@ -84,6 +85,22 @@ void addPage(const TestPublication& publication, const QString& name, const QStr
     QVERIFY(writePageFile(publication.file(u"cug/"_qs + name + u".cug"_qs), text.toUtf8().prepend("\xEF\xBB\xBF"),
                           QStringLiteral("kpdwmv80694153")));
 }
+
+// The longest stretch of a document's paragraphs without a line-break opportunity.
+qsizetype longestUnbrokenRun(const QTextDocument& document)
+{
+    qsizetype longest = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QString text = block.text();
+        QTextBoundaryFinder opportunities(QTextBoundaryFinder::Line, text);
+        for (qsizetype last = 0, next; (next = opportunities.toNextBoundary()) > 0; last = next)
+            longest = qMax(longest, next - last);
+    }
+    return longest;
+}
+
+// How a page's text shows in its box.
+enum class Shown { AsWritten, Cut, Gathered };
 
 } // namespace
 
@@ -201,21 +218,34 @@ private Q_SLOTS:
             QCOMPARE(test.log.only(u"mp3Play"_qs).size(), 1);
     }
 
-    // One unbroken run laid out as one paragraph held the UI for minutes; it shows in pieces a page can hold.
+    // A run with no break opportunity, or a million short lines, held the UI for minutes. Such a run shows cut
+    // into pieces a paragraph can hold; very many lines are gathered into paragraphs; anything else shows as
+    // it is written, every line a paragraph of its own.
+
     void pageWithLongUnbrokenRuns_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::newRow("900 000 A") << QString(900000, u'A');
-        QTest::newRow("300 000 汉") << QString(300000, u'汉');
-        QTest::newRow("surrogate pairs, one unit off") << u"a"_qs + QString(60000, u'x').replace(u"x"_qs, u"𠀀"_qs);
-        QTest::newRow("words on one line") << QString(200000, u'w').replace(u"wwwww"_qs, u"word "_qs);
-        QTest::newRow("ordinary lines stay as they are") << u"床前明月光，\n疑是地上霜。\n"_qs.repeated(20000);
-        QTest::newRow("Windows line ends") << u"举头望明月，\r\n低头思故乡。\r\n\r\n"_qs.repeated(20000);
+        QTest::addColumn<Shown>("shown");
+        QTest::newRow("900 000 A") << QString(900000, u'A') << Shown::Cut;
+        QTest::newRow("a run of A between words")
+            << u"word "_qs.repeated(20) + QString(10000, u'A') + u" end"_qs << Shown::Cut;
+        QTest::newRow("surrogate pairs without a break, one unit off")
+            << u"a"_qs + u"\U0001D400"_qs.repeated(60000) << Shown::Cut;
+        QTest::newRow("5000 汉 in one paragraph") << QString(5000, u'汉') << Shown::AsWritten;
+        QTest::newRow("300 000 汉 in one paragraph") << QString(300000, u'汉') << Shown::AsWritten;
+        QTest::newRow("words on one line") << u"word "_qs.repeated(40000) << Shown::AsWritten;
+        QTest::newRow("a page of ordinary lines")
+            << u"床前明月光，疑是地上霜。\n举头望明月，\r\n低头思故乡。\n\n"_qs.repeated(350) << Shown::AsWritten;
+        QTest::newRow("500 000 empty lines") << QString(500000, u'\n') << Shown::Gathered;
+        QTest::newRow("many ordinary lines") << u"床前明月光，\n疑是地上霜。\n"_qs.repeated(20000) << Shown::Gathered;
+        QTest::newRow("many Windows line ends")
+            << u"举头望明月，\r\n低头思故乡。\r\n\r\n"_qs.repeated(20000) << Shown::Gathered;
     }
 
     void pageWithLongUnbrokenRuns()
     {
         QFETCH(QString, text);
+        QFETCH(Shown, shown);
         TestPublication publication;
         publication.writeStartSml();
         addPage(publication, u"01-01-1"_qs, text);
@@ -227,18 +257,30 @@ private Q_SLOTS:
         QVERIFY(page);
         auto* box = page->findChild<QPlainTextEdit*>(u"文本框"_qs);
         const QString seen = box->toPlainText();
+        const QString written = QString(text).replace(u"\r\n"_qs, u"\n"_qs);
         int longest = 0;
         for (QTextBlock block = box->document()->begin(); block.isValid(); block = block.next())
             longest = qMax(longest, block.length() - 1);
-        QVERIFY(longest <= PageTextBox::LongestParagraph);
-        // Nothing is lost or changed but the added line ends, and a pair stays whole.
-        if (text.contains(u'\n'))
-            QCOMPARE(seen, QString(text).replace(u"\r\n"_qs, u"\n"_qs));
-        else
+        const int blocks = box->document()->blockCount();
+        switch (shown) {
+        case Shown::AsWritten:
+            QCOMPARE(seen, written);
+            QCOMPARE(blocks, written.count(u'\n') + 1);
+            break;
+        case Shown::Gathered:
+            QCOMPARE(seen, written);
+            QVERIFY(blocks <= PageTextBox::MostParagraphs);
+            QVERIFY(longest <= PageTextBox::LongestParagraph);
+            break;
+        case Shown::Cut:
+            // Nothing is lost or changed but the added line ends, and a pair stays whole.
             QCOMPARE(QString(seen).remove(u'\n'), text);
-        for (qsizetype i = 0; i + 1 < seen.size(); ++i) {
-            if (seen.at(i).isHighSurrogate() && !seen.at(i + 1).isLowSurrogate())
-                QFAIL("a surrogate pair was split");
+            QVERIFY(longestUnbrokenRun(*box->document()) <= PageTextBox::LongestParagraph);
+            for (qsizetype i = 0; i + 1 < seen.size(); ++i) {
+                if (seen.at(i).isHighSurrogate() && !seen.at(i + 1).isLowSurrogate())
+                    QFAIL("a surrogate pair was split");
+            }
+            break;
         }
     }
 };

@@ -1,4 +1,5 @@
 #include "DesignWindow.h"
+#include "PageTextBox.h"
 #include "PictureButton.h"
 #include "SpokenInterfaces.h"
 
@@ -89,6 +90,39 @@ private Q_SLOTS:
         QCOMPARE(window.activations, 0);
         window.show();
         QTRY_COMPARE(window.activations, 1);
+    }
+
+    // A page's text as its box holds it, with small bounds so the cases stay readable.
+    void pageTextParagraphs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("longest");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<QString>("held");
+        QTest::newRow("a run that may break anywhere stays whole")
+            << u"汉字汉字汉字汉字汉字"_qs << 4 << 10 << u"汉字汉字汉字汉字汉字"_qs;
+        QTest::newRow("words longer than a paragraph stay whole")
+            << u"ab cd ef gh ij"_qs << 4 << 10 << u"ab cd ef gh ij"_qs;
+        QTest::newRow("a run without a break is cut") << u"AAAAAAAAAA"_qs << 4 << 10 << u"AAAA\nAAAA\nAA"_qs;
+        QTest::newRow("only the run without a break is cut") << u"ab cdefgh kl"_qs << 4 << 10 << u"ab cdef\ngh kl"_qs;
+        QTest::newRow("a cut keeps a surrogate pair whole")
+            << u"a\U0001D400\U0001D400"_qs << 4 << 10 << u"a\U0001D400\n\U0001D400"_qs;
+        QTest::newRow("a cut keeps the line ends as they are")
+            << u"AAAAAA\r\nb\rc"_qs << 4 << 10 << u"AAAA\nAA\r\nb\rc"_qs;
+        QTest::newRow("each line ending stays") << u"a\r\nb\rc\u2029d\n"_qs << 4 << 10 << u"a\r\nb\rc\u2029d\n"_qs;
+        QTest::newRow("lines beyond the most are gathered")
+            << u"a\nb\r\nc\nd\ne"_qs << 3 << 4 << u"a\u2028b\nc\u2028d\ne"_qs;
+        QTest::newRow("a gathered run without a break is cut")
+            << u"a\nAAAAAA\nb\nc"_qs << 4 << 2 << u"a\nAAAA\nAA\u2028b\nc"_qs;
+    }
+
+    void pageTextParagraphs()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, longest);
+        QFETCH(int, most);
+        QFETCH(QString, held);
+        QCOMPARE(PageTextBox::withBoundedParagraphs(text, longest, most), held);
     }
 };
 
