@@ -11,7 +11,7 @@
 
 namespace {
 
-// Silent unless enabled (QT_LOGGING_RULES="folio.sound.info=true"): a machine without sound is a normal setup.
+// Why sound is off goes to standard error; a machine without a sound server is a normal setup and is not reported.
 Q_LOGGING_CATEGORY(lcSound, "folio.sound", QtWarningMsg)
 
 // Should no window ever be drawn, the music waiting for the module is not kept waiting longer than this.
@@ -56,12 +56,15 @@ bool LazySoundServices::load()
     QCoreApplication::instance()->removeEventFilter(this);
 
     // Never unloaded: the sound server's client library keeps threads of its own.
+    QString problem;
     if (const auto create = reinterpret_cast<SoundModuleFactory>(
-            moduleEntryPoint(m_directory, SoundModuleName, SoundModuleFactoryName, lcSound))) {
+            moduleEntryPoint(m_directory, SoundModuleName, SoundModuleFactoryName, problem))) {
         m_services.reset(create(SoundModuleAbiVersion));
         if (!m_services)
-            qCInfo(lcSound) << "sound module of another version";
+            problem = u"the sound module is of another version"_qs;
     }
+    if (!m_services)
+        qCWarning(lcSound).noquote() << "sound is off:" << problem;
     if (const std::optional<Music> music = std::exchange(m_waitingMusic, std::nullopt))
         loadedMedia().musicPlay(music->mode, music->path);
     return m_services != nullptr;

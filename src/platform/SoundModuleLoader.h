@@ -12,8 +12,9 @@
 class SoundModuleServices;
 
 // Sound and the system volume from the sound module, loaded off the start path: the sound-server client
-// libraries and the connection cost more than the first window itself. Where the module is missing or the
-// server cannot be reached, the program stays silent.
+// libraries and the connection cost more than the first window itself. Where the module is missing or damaged
+// (ModuleDirectory.h) the program stays silent and standard error says why; so it does, without a word, where
+// the server cannot be reached.
 //
 // Page music, the volume and the mute load the module at once. Background music asked for before the module
 // is there waits for it, so an intro's music never delays the intro's window. Lives on the UI thread, after
