@@ -42,14 +42,15 @@ bool LazyBrowserEngine::load()
     }
 
     // Never unloaded: Qt WebEngine cannot be torn down and brought back within one process.
+    CheckedModule module(m_directory, BrowserModuleName);
     QString problem;
-    const auto create = reinterpret_cast<BrowserModuleFactory>(
-        moduleEntryPoint(m_directory, BrowserModuleName, BrowserModuleFactoryName, problem));
-    if (create) {
+    if (const auto create = reinterpret_cast<BrowserModuleFactory>(module.load(BrowserModuleFactoryName))) {
         const BrowserModuleHost host{BrowserModuleAbiVersion, m_directory, &notifyLeftPressed};
         m_engine.reset(create(&host));
         if (!m_engine)
-            problem = u"the web view module cannot run here (another version, or no Qt WebEngine helper)"_qs;
+            problem = module.path() + u" cannot run here: another version, or no Qt WebEngine helper";
+    } else {
+        problem = module.problem();
     }
     if (!m_engine)
         qCWarning(lcLoader).noquote() << "animations are off:" << problem;

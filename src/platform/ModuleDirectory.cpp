@@ -5,7 +5,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <dlfcn.h>
 
@@ -16,7 +17,8 @@ struct ModuleRecord {
     QByteArray sha256; // hexadecimal
 };
 
-// "size <bytes>" and "sha256 <hex>" lines, as cmake/RecordModule.cmake writes them.
+// "size <bytes>" and "sha256 <hex>" lines, as cmake/RecordModule.cmake writes them. Read by hand: a regular
+// expression's first use costs more than the whole check.
 ModuleRecord readRecord(const QString& path, QString& problem)
 {
     RegularFile file(path);
@@ -24,13 +26,19 @@ ModuleRecord readRecord(const QString& path, QString& problem)
         problem = u"its record "_qs + path + u' ' + file.problem();
         return {};
     }
-    static const QRegularExpression form(u"^size (\\d{1,15})\\nsha256 ([0-9a-f]{64})\\n?$"_qs);
-    const QRegularExpressionMatch match = form.match(QString::fromLatin1(file.read(256)));
-    if (!match.hasMatch()) {
-        problem = u"its record "_qs + path + u" is unreadable"_qs;
-        return {};
+    const QList<QByteArray> lines = file.read(256).split('\n');
+    ModuleRecord record;
+    if (lines.size() >= 2 && lines[0].startsWith("size ") && lines[1].startsWith("sha256 ")) {
+        bool number = false;
+        record.size = lines[0].mid(5).toLongLong(&number);
+        record.sha256 = lines[1].mid(7);
+        const bool hex = std::all_of(record.sha256.cbegin(), record.sha256.cend(),
+                                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+        if (number && record.size >= 0 && record.sha256.size() == 64 && hex)
+            return record;
     }
-    return {match.captured(1).toLongLong(), match.captured(2).toLatin1()};
+    problem = u"its record "_qs + path + u" is unreadable"_qs;
+    return {};
 }
 
 // Why the file opened at path is not the module of the record; empty when it is.
@@ -39,7 +47,7 @@ QString checkOpened(RegularFile& module, const QString& path)
     if (!module.isOpen())
         return path + u' ' + module.problem();
     QString problem;
-    const ModuleRecord record = readRecord(moduleRecordFile(path), problem);
+    const ModuleRecord record = readRecord(path + u".sum", problem);
     if (!problem.isEmpty())
         return path + u" cannot be checked: " + problem;
     if (module.size() != record.size)
@@ -69,40 +77,31 @@ QString programModuleDirectory(const QString& programFolder, const QString& buil
     return QDir::cleanPath(programFolder + u'/' + QStringLiteral(FOLIO_MODULE_DIR_FROM_PROGRAM));
 }
 
-QString moduleFile(const QString& directory, const char* name)
+CheckedModule::CheckedModule(const QString& directory, const char* name)
+    : m_path(directory + u"/lib" + QLatin1String(name) + u".so"), m_file(std::make_unique<RegularFile>(m_path))
 {
-    return directory + u"/lib" + QLatin1String(name) + u".so";
+    m_problem = checkOpened(*m_file, m_path);
 }
 
-QString moduleRecordFile(const QString& moduleFile)
-{
-    return moduleFile + u".sum";
-}
+CheckedModule::~CheckedModule() = default;
+CheckedModule::CheckedModule(CheckedModule&&) noexcept = default;
+CheckedModule& CheckedModule::operator=(CheckedModule&&) noexcept = default;
 
-QString moduleProblem(const QString& path)
+QFunctionPointer CheckedModule::load(const char* entryPoint)
 {
-    RegularFile module(path);
-    return checkOpened(module, path);
-}
-
-QFunctionPointer moduleEntryPoint(const QString& directory, const char* name, const char* entryPoint, QString& problem)
-{
-    const QString path = moduleFile(directory, name);
-    RegularFile module(path);
-    problem = checkOpened(module, path);
-    if (!problem.isEmpty())
+    if (!m_problem.isEmpty() || !m_file->isOpen())
         return nullptr;
     // Through the descriptor that was read, not the path: a file put in its place since is never loaded. The
     // descriptor stays open as long as the module, which is never unloaded, so its name is never reused.
-    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(module.descriptor());
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(m_file->descriptor());
     void* handle = ::dlopen(opened.constData(), RTLD_LAZY | RTLD_LOCAL);
     if (!handle) {
-        problem = path + u" cannot be loaded: " + QString::fromLocal8Bit(::dlerror());
+        m_problem = m_path + u" cannot be loaded: " + QString::fromLocal8Bit(::dlerror());
         return nullptr;
     }
-    module.keepOpen();
+    m_file->keepOpen();
     const auto entry = reinterpret_cast<QFunctionPointer>(::dlsym(handle, entryPoint));
     if (!entry)
-        problem = path + u" has no " + QLatin1String(entryPoint);
+        m_problem = m_path + u" has no " + QLatin1String(entryPoint);
     return entry;
 }

@@ -34,6 +34,10 @@ void LazySoundServices::loadAfterFirstPaint()
     if (m_tried || m_loadScheduled)
         return;
     m_loadScheduled = true;
+    // Reading and hashing the whole module takes milliseconds (more with debug information): done meanwhile
+    // on a thread of its own, so neither the first window nor what follows it waits for it.
+    m_check =
+        std::async(std::launch::async, [directory = m_directory] { return CheckedModule(directory, SoundModuleName); });
     QCoreApplication::instance()->installEventFilter(this);
     QTimer::singleShot(LatestLoadMs, this, &LazySoundServices::load);
 }
@@ -56,12 +60,14 @@ bool LazySoundServices::load()
     QCoreApplication::instance()->removeEventFilter(this);
 
     // Never unloaded: the sound server's client library keeps threads of its own.
+    CheckedModule module = m_check.valid() ? m_check.get() : CheckedModule(m_directory, SoundModuleName);
     QString problem;
-    if (const auto create = reinterpret_cast<SoundModuleFactory>(
-            moduleEntryPoint(m_directory, SoundModuleName, SoundModuleFactoryName, problem))) {
+    if (const auto create = reinterpret_cast<SoundModuleFactory>(module.load(SoundModuleFactoryName))) {
         m_services.reset(create(SoundModuleAbiVersion));
         if (!m_services)
-            problem = u"the sound module is of another version"_qs;
+            problem = module.path() + u" is of another version";
+    } else {
+        problem = module.problem();
     }
     if (!m_services)
         qCWarning(lcSound).noquote() << "sound is off:" << problem;

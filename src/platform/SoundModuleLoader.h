@@ -1,11 +1,13 @@
 #pragma once
 
 #include "MediaService.h"
+#include "ModuleDirectory.h"
 #include "VolumeService.h"
 
 #include <QObject>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -52,6 +54,7 @@ private:
     QString m_directory;
     bool m_tried = false;
     bool m_loadScheduled = false;
+    std::future<CheckedModule> m_check; // started by loadAfterFirstPaint
     std::unique_ptr<SoundModuleServices> m_services;
     SilentMediaService m_silentMedia;
     NoVolumeService m_noVolume;

@@ -63,6 +63,7 @@ void TestSoundModule::unusableModuleLeavesTheProgramSilent()
     QTemporaryDir folder;
     QVERIFY(placeModule(QStringLiteral(FOLIO_SOUND_MODULE_DIR "/libfolio_sound.so"), folder.path(), kind));
     LazySoundServices sound(folder.path());
+    sound.loadAfterFirstPaint(); // as the program does: the check starts at once, on a thread of its own
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^sound is off: .*/libfolio_sound\\.so "_qs + reason));
     FeedbackLabel label(QStringLiteral("标签1"), QString(), nullptr);
     sound.mp3Play(m_dir.filePath(QStringLiteral("three.mp3")), 0, &label);

@@ -73,8 +73,10 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         QVERIFY(placeModule(QStringLiteral(FOLIO_WEBVIEW_MODULE), dir.path(), u"good"_qs));
-        QCOMPARE(moduleProblem(QStringLiteral(FOLIO_WEBVIEW_MODULE)), QString());
-        QCOMPARE(moduleProblem(moduleFile(dir.path(), BrowserModuleName)), QString());
+        QCOMPARE(
+            CheckedModule(QFileInfo(QStringLiteral(FOLIO_WEBVIEW_MODULE)).absolutePath(), BrowserModuleName).problem(),
+            QString());
+        QCOMPARE(CheckedModule(dir.path(), BrowserModuleName).problem(), QString());
     }
 
     // Qt WebEngine would crash on the first page under a display with OpenGL.
