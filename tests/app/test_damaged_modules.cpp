@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,6 +65,10 @@ private Q_SLOTS:
         player.setProcessChannelMode(QProcess::SeparateChannels);
         player.start(folder.filePath(u"folio"_qs), {publication});
         QVERIFY(player.waitForStarted());
+        const auto end = qScopeGuard([&player] {
+            player.kill();
+            player.waitForFinished();
+        });
         QString errors;
         const auto said = [&] {
             errors += QString::fromLocal8Bit(player.readAllStandardError());
@@ -73,10 +78,8 @@ private Q_SLOTS:
         // Past the moment a cut module mapped in would have brought it down.
         QTest::qWait(1500);
         errors += QString::fromLocal8Bit(player.readAllStandardError());
-        const bool running = player.state() == QProcess::Running;
-        player.kill();
-        player.waitForFinished();
-        QVERIFY2(running, qPrintable(u"ended with %1: %2"_qs.arg(player.exitCode()).arg(errors)));
+        QVERIFY2(player.state() == QProcess::Running,
+                 qPrintable(u"ended with %1: %2"_qs.arg(player.exitCode()).arg(errors)));
         const QRegularExpression reason(u"(^|\\n)folio\\.\\w+: "_qs + line + u"\\S+/"_qs +
                                         QFileInfo(module).fileName().replace(u'.', u"\\."_qs));
         QVERIFY2(reason.match(errors).hasMatch(), qPrintable(errors));
