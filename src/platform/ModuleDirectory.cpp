@@ -56,7 +56,7 @@ QString checkOpened(RegularFile& module, const QString& path)
     qint64 hashed = 0;
     // One byte past the record's size tells a file that grew while it was read.
     while (hashed <= record.size) {
-        const QByteArray chunk = module.read(qMin<qint64>(256 * 1024, record.size + 1 - hashed));
+        const QByteArray chunk = module.read(qMin<qint64>(64 * 1024, record.size + 1 - hashed));
         if (chunk.isEmpty())
             break;
         hash.addData(chunk);
