@@ -1,12 +1,18 @@
 // The real shell service up to the desktop: what it hands QDesktopServices, and the reader's question before a
 // publication's program. Handlers for every scheme involved catch what would otherwise reach the desktop.
+#include "MessageService.h"
 #include "ShellService.h"
 #include "TestPlatform.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -60,6 +66,53 @@ private Q_SLOTS:
     void questionText()
     {
         QCOMPARE(DesktopShellService::programQuestion(u"a.exe"_qs), u"本作品要运行程序 a.exe，运行吗？"_qs);
+    }
+
+    void questionBox_data()
+    {
+        QTest::addColumn<QString>("reader");
+        QTest::addColumn<bool>("agreed");
+        QTest::newRow("yes") << u"yes"_qs << true;
+        QTest::newRow("no") << u"no"_qs << false;
+        QTest::newRow("Enter: no is the default") << u"enter"_qs << false;
+        QTest::newRow("Escape") << u"escape"_qs << false;
+        QTest::newRow("window closed") << u"close"_qs << false;
+    }
+
+    // The real box: a modal question with yes and no and a blank title, no unless the reader says yes.
+    void questionBox()
+    {
+        QFETCH(QString, reader);
+        QFETCH(bool, agreed);
+        const QString text = DesktopShellService::programQuestion(u"片头执行.exe"_qs);
+        QString seen;
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answering.stop();
+            seen = QStringList{box->text(), box->windowTitle(), QString::number(box->icon()),
+                               QString::number(box->standardButtons()),
+                               box->defaultButton() == box->button(QMessageBox::No) ? u"no default"_qs : QString()}
+                       .join(u'|');
+            if (reader == u"yes")
+                box->button(QMessageBox::Yes)->click();
+            else if (reader == u"no")
+                box->button(QMessageBox::No)->click();
+            else if (reader == u"enter")
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (reader == u"escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->close();
+        });
+        answering.start(10);
+        QtMessageService boxes;
+        QCOMPARE(boxes.askQuestion(text), agreed);
+        QCOMPARE(seen, QStringList({text, u" "_qs, QString::number(QMessageBox::Question),
+                                    QString::number(QMessageBox::Yes | QMessageBox::No), u"no default"_qs})
+                           .join(u'|'));
     }
 
     void openLink_data()
