@@ -1,12 +1,12 @@
 // The real shell service up to the desktop: what it hands QDesktopServices, and the reader's question before a
 // publication's program. Handlers for every scheme involved catch what would otherwise reach the desktop.
+#include "DesktopRecorder.h"
 #include "MessageService.h"
 #include "ShellService.h"
 #include "TestPlatform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,29 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-const QStringList Schemes{u"file"_qs, u"http"_qs, u"https"_qs,  u"javascript"_qs,
-                          u"ftp"_qs,  u"data"_qs, u"mailto"_qs, u"c"_qs};
-
-// Stands in for the desktop: records every address handed over and opens nothing.
-class Desktop : public QObject {
-    Q_OBJECT
-public:
-    Desktop()
-    {
-        for (const QString& scheme : Schemes)
-            QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~Desktop() override
-    {
-        for (const QString& scheme : Schemes)
-            QDesktopServices::unsetUrlHandler(scheme);
-    }
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes, bool executable)
 {
@@ -146,7 +123,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, address);
         QFETCH(QString, handed);
-        Desktop desktop;
+        DesktopRecorder desktop;
         CallLog log;
         RecordingMessages messages(log);
         DesktopShellService shell(messages);
@@ -193,7 +170,7 @@ private Q_SLOTS:
         // Intro and outro programs, and the files of entries and columns, all take the same road.
         for (const bool intro : {true, false}) {
             for (const bool yes : {true, false}) {
-                Desktop desktop;
+                DesktopRecorder desktop;
                 CallLog log;
                 RecordingMessages messages(log);
                 messages.answers = {yes};
@@ -215,7 +192,7 @@ private Q_SLOTS:
         const QString intro = writeFile(dir, u"片头执行.exe"_qs, "MZ", false);
         const QString entry = writeFile(dir, u"01-02-1.exe"_qs, "MZ", false);
         const QString outro = writeFile(dir, u"片尾执行.exe"_qs, "MZ", false);
-        Desktop desktop;
+        DesktopRecorder desktop;
         CallLog log;
         RecordingMessages messages(log);
         messages.answers = {false, true};
@@ -236,7 +213,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString program = writeFile(dir, u"片头执行.exe"_qs, "MZ", false);
-        Desktop desktop;
+        DesktopRecorder desktop;
         CallLog log;
         RecordingMessages messages(log);
         messages.answers = {true};
@@ -266,7 +243,7 @@ private Q_SLOTS:
             path.clear();
         if (kind == u"fifo")
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        Desktop desktop;
+        DesktopRecorder desktop;
         CallLog log;
         RecordingMessages messages(log);
         DesktopShellService shell(messages);
