@@ -1,8 +1,9 @@
 #!/bin/bash
-# fuzz.sh [seconds per target] [target...]: builds the libFuzzer targets with clang in build-fuzz and runs each
-# for the given time (default 60) under AddressSanitizer and UndefinedBehaviorSanitizer, on a corpus grown from
-# the sample publication's seeds. Fails when any target crashes, leaks, hangs or runs out of memory; the input
-# that did it is kept in build-fuzz/fuzz-artifacts/ and its log in build-fuzz/fuzz-logs/.
+# fuzz.sh [seconds per target] [target...]: builds the fuzz configuration with clang in build-fuzz (the program
+# and its modules too, the libFuzzer targets among them) and runs each target for the given time (default 60)
+# under AddressSanitizer and UndefinedBehaviorSanitizer, on a corpus grown from the sample publication's seeds.
+# Fails when any target crashes, leaks, hangs or runs out of memory; the input that did it is kept in
+# build-fuzz/fuzz-artifacts/ and its log in build-fuzz/fuzz-logs/.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -12,7 +13,7 @@ targets=("$@")
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DFOLIO_FUZZ=ON >/dev/null
-cmake --build build-fuzz --target fuzz -j"$(nproc)"
+cmake --build build-fuzz --target all fuzz -j"$(nproc)"
 
 # Our own sanitizer settings, whatever the caller exported for its test runs.
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -8,6 +8,7 @@ packages=(
     libmpg123-dev libpulse-dev libzip-dev libarchive-dev
     pulseaudio pulseaudio-utils
     fonts-arphic-uming
+    fonts-noto-cjk fonts-wqy-zenhei fonts-droid-fallback fonts-noto-mono fonts-urw-base35
     lame mpg123 p7zip-full zip libarchive-tools strace
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev
     at-spi2-core python3-pyatspi dbus-daemon

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Files.h"
+#include "ProgramArguments.h"
 #include "PublicationChooser.h"
 
 #include <QCommandLineParser>
@@ -59,9 +60,7 @@ bool hasStartFile(const QString& folder)
 
 StartRequest readCommandLine(int argc, char* argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    const QStringList arguments = programArguments(argc, argv);
     const QString program = arguments.isEmpty() ? QStringLiteral("folio") : QFileInfo(arguments[0]).fileName();
 
     QCommandLineParser parser;

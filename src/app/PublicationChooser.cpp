@@ -1,6 +1,7 @@
 #include "PublicationChooser.h"
 
 #include "ApplicationSetup.h"
+#include "ProgramArguments.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,7 +18,8 @@ int choosePublicationAndReopen(int argc, char* argv[])
     QString folder;
     {
         // Gone before the exec: its display connection must not leak into the new image.
-        QApplication application(argc, argv);
+        ProgramNameOnly qtArguments(argc, argv);
+        QApplication application(qtArguments.argc(), qtArguments.argv());
         prepareApplication();
         // The dialog keeps its history in Qt's own settings file; the player writes no file, so that file
         // gets a place where it cannot be made.

@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "Platform.h"
 #include "ProcessControl.h"
+#include "ProgramArguments.h"
 #include "ScreenContext.h"
 #include "ShellService.h"
 #include "SoundModuleLoader.h"
@@ -23,7 +24,8 @@ int main(int argc, char* argv[])
         return *request.exitCode;
     const QString runDirectory = request.runDirectory;
     prepareGraphics(runDirectory);
-    QApplication application(argc, argv);
+    ProgramNameOnly qtArguments(argc, argv);
+    QApplication application(qtArguments.argc(), qtArguments.argv());
     prepareApplication();
 
     const QString programFolder = QCoreApplication::applicationDirPath();

@@ -1,5 +1,6 @@
 #include "AccessiblePictureButton.h"
 
+#include "ClickReach.h"
 #include "PictureButton.h"
 
 AccessiblePictureButton::AccessiblePictureButton(PictureButton* button) : QAccessibleWidget(button) {}
@@ -56,10 +57,10 @@ QStringList AccessiblePictureButton::actionNames() const
 
 void AccessiblePictureButton::doAction(const QString& actionName)
 {
-    if (button()->spokenRole() == PictureButton::SpokenRole::Button && button()->isEnabled() &&
+    if (button()->spokenRole() == PictureButton::SpokenRole::Button &&
         (actionName == pressAction() || actionName == toggleAction())) {
-        // The very click the mouse makes, so the same handler runs.
-        button()->click();
+        // The very click the mouse makes, so the same handler runs, and only where a click could land.
+        clickIfReachable(button());
         return;
     }
     QAccessibleWidget::doAction(actionName);

@@ -1,7 +1,9 @@
 #include "DesignWindow.h"
 
+#include "HeldKeys.h"
 #include "KeyboardUse.h"
 #include "NestedLoop.h"
+#include "PictureButton.h"
 #include "ReadingOrder.h"
 
 #include <QCloseEvent>
@@ -15,6 +17,7 @@ DesignWindow::DesignWindow(const QString& name, QWidget* owner) : QWidget(owner,
     setWindowTitle(QStringLiteral(" "));
     moveWindow(50, 50, 800, 600);
     KeyboardUse::watch();
+    HeldKeys::watch();
     // The window itself holds the keyboard focus until Tab moves it, so the first Tab lands on the first
     // button and keys reach the window's own handling.
     setFocus();
@@ -57,10 +60,9 @@ bool DesignWindow::event(QEvent* event)
     case QEvent::Show:
         if (!m_activated)
             QTimer::singleShot(0, this, &DesignWindow::activateOnce);
-        // A keyboard reader has no pointer to bring a new screen to the front; a mouse reader's window
-        // manager does that as it always did.
-        if (KeyboardUse::active())
-            activateWindow();
+        // Every new screen takes the keys, whether the way to it was walked with the mouse or the keyboard:
+        // the screen behind must not answer them.
+        activateWindow();
         break;
     default:
         break;
@@ -74,6 +76,10 @@ void DesignWindow::activateOnce()
         return;
     m_activated = true;
     onFirstActivation();
+    // The first activation has placed the controls: pictures kept as bytes for a larger place can let them go.
+    m_background.releaseBytes();
+    for (PictureButton* button : findChildren<PictureButton*>())
+        button->releasePictureBytes();
 }
 
 void DesignWindow::paintEvent(QPaintEvent*)

@@ -3,8 +3,7 @@
 #include <QObject>
 
 // Whether the reader is working with the keyboard: any key press turns it on, any mouse press turns it off.
-// Focus rings and windows taking the keyboard focus follow it, so a mouse reader sees the program exactly
-// as if it had no keyboard support.
+// Focus rings follow it, so a mouse reader sees the program exactly as if it had no keyboard support.
 class KeyboardUse : public QObject {
     Q_OBJECT
 public:

@@ -46,7 +46,7 @@ namespace {
 QMessageBox::StandardButton runModalBox(QMessageBox::Icon icon, const QString& title, const QString& text,
                                         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape)
 {
-    NestedLoop loop;
+    NestedLoop loop(NestedLoop::Kind::Message);
     // A modal message takes the mouse from whatever held it, as the capture of a dragged knob.
     if (QWidget* holder = QWidget::mouseGrabber())
         holder->releaseMouse();

@@ -9,6 +9,7 @@
 namespace {
 
 int depth = 0;
+int messages = 0;
 
 QList<QPointer<QObject>>& waiting()
 {
@@ -18,13 +19,17 @@ QList<QPointer<QObject>>& waiting()
 
 } // namespace
 
-NestedLoop::NestedLoop()
+NestedLoop::NestedLoop(Kind kind) : m_kind(kind)
 {
     ++depth;
+    if (m_kind == Kind::Message)
+        ++messages;
 }
 
 NestedLoop::~NestedLoop()
 {
+    if (m_kind == Kind::Message)
+        --messages;
     if (--depth > 0)
         return;
     const QList<QPointer<QObject>> objects = std::exchange(waiting(), {});
@@ -37,6 +42,11 @@ NestedLoop::~NestedLoop()
 bool NestedLoop::running()
 {
     return depth > 0;
+}
+
+bool NestedLoop::messageOpen()
+{
+    return messages > 0;
 }
 
 void NestedLoop::deleteWhenSafe(QObject* object)

@@ -8,12 +8,19 @@ class QObject;
 // comes back to live objects and can check whether its window is still wanted.
 class NestedLoop {
 public:
-    NestedLoop();
+    // A modal message, unlike a turn of pending events, also holds off the reader's input to the windows.
+    enum class Kind { Events, Message };
+    explicit NestedLoop(Kind kind = Kind::Events);
     ~NestedLoop();
     NestedLoop(const NestedLoop&) = delete;
     NestedLoop& operator=(const NestedLoop&) = delete;
 
     static bool running();
+    // Whether a modal message is open now, at any depth.
+    static bool messageOpen();
     // deleteLater now, or when the last nested loop has returned.
     static void deleteWhenSafe(QObject* object);
+
+private:
+    Kind m_kind;
 };

@@ -1,5 +1,7 @@
 #include "PictureButton.h"
 
+#include "ClickReach.h"
+#include "HeldKeys.h"
 #include "KeyboardUse.h"
 
 #include <QAccessible>
@@ -12,6 +14,7 @@ PictureButton::PictureButton(const QString& name, QWidget* parent) : QAbstractBu
     setObjectName(name);
     setFocusPolicy(Qt::TabFocus);
     KeyboardUse::watch();
+    HeldKeys::watch();
 }
 
 void PictureButton::setSpokenName(const QString& name)
@@ -42,6 +45,12 @@ void PictureButton::setCheckedPicture(const QString& path)
 {
     m_checked.loadWhenUsed(path, drawSize());
     update();
+}
+
+void PictureButton::releasePictureBytes()
+{
+    for (PictureSlot* slot : {&m_normal, &m_hot, &m_checked})
+        slot->releaseBytes();
 }
 
 QSize PictureButton::drawSize() const
@@ -117,8 +126,14 @@ void PictureButton::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!event->isAutoRepeat())
-            click();
+        if (HeldKeys::isNewPressIn(*event, window()))
+            clickIfReachable(this);
+        break;
+    case Qt::Key_Space:
+        // Space clicks on its release; a press that is no new one here, or that no click could make, is not
+        // taken up, so its release clicks nothing.
+        if (HeldKeys::isNewPressIn(*event, window()) && clickCanReach(this))
+            QAbstractButton::keyPressEvent(event);
         break;
     case Qt::Key_Up:
     case Qt::Key_Down:

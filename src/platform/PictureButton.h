@@ -16,8 +16,8 @@ class PictureButton : public QAbstractButton {
 public:
     PictureButton(const QString& name, QWidget* parent);
 
-    // Each reads the picture file at path; a missing file or one that is no picture empties the picture.
-    // The hot and checked pictures are read when first drawn or asked for.
+    // Each reads the picture file at path now; a missing file or one that is no picture empties the picture.
+    // The hot and checked pictures are decoded when first drawn or asked for.
     void setNormalPicture(const QString& path);
     void setHotPicture(const QString& path);
     void setCheckedPicture(const QString& path);
@@ -30,6 +30,8 @@ public:
     const PictureSlot& checkedSlot() const { return m_checked; }
     // The picture drawn now.
     const QPixmap& currentPicture() const;
+    // The button is placed for good: no picture is decoded larger again.
+    void releasePictureBytes();
     // Whether the focus ring is drawn now.
     bool showsFocusRing() const;
 

@@ -1,5 +1,6 @@
 #include "PictureDecoder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -13,13 +14,13 @@ bool acceptedFormat(const QByteArray& format)
     return format == "bmp" || format == "jpeg" || format == "png" || format == "gif";
 }
 
-// An uncompressed BMP must hold every row its header declares; a few bytes claiming millions of pixels would
-// otherwise cost a full-size decode of nothing.
-bool bmpHoldsItsRows(QIODevice& device)
+// Where the pixel rows that an uncompressed BMP's header declares end, or -1 for any other file, for run-length
+// data and for sizes or depths that no reader accepts.
+qint64 bmpRowsEnd(QIODevice& device)
 {
     const QByteArray header = device.peek(34);
     if (header.size() < 26 || !header.startsWith("BM"))
-        return true;
+        return -1;
     const auto u16 = [&](int at) { return qint64(qFromLittleEndian<quint16>(header.constData() + at)); };
     const auto u32 = [&](int at) { return qint64(qFromLittleEndian<quint32>(header.constData() + at)); };
     const auto s32 = [&](int at) { return qint64(qFromLittleEndian<qint32>(header.constData() + at)); };
@@ -31,19 +32,27 @@ bool bmpHoldsItsRows(QIODevice& device)
         bits = u16(24);
     } else {
         if (header.size() < 34)
-            return true;
+            return -1;
         const qint64 compression = u32(30);
         if (compression != 0 && compression != 3) // run-length data may rightly be far smaller
-            return true;
+            return -1;
         width = qAbs(s32(18));
         height = qAbs(s32(22));
         bits = u16(28);
     }
     // Sizes and depths no reader accepts are refused later; only sane ones are worth the sum.
     if (bits > 32 || width * height > MaxPicturePixels)
-        return true;
+        return -1;
     const qint64 rowBytes = (width * bits + 31) / 32 * 4;
-    return device.size() >= pixelsAt + rowBytes * height;
+    return pixelsAt + rowBytes * height;
+}
+
+// An uncompressed BMP must hold every row its header declares; a few bytes claiming millions of pixels would
+// otherwise cost a full-size decode of nothing.
+bool bmpHoldsItsRows(QIODevice& device)
+{
+    const qint64 end = bmpRowsEnd(device);
+    return end < 0 || device.size() >= end;
 }
 
 // A PNG chunk may not claim more bytes than the file holds: the reader would allocate what a text chunk claims
@@ -66,6 +75,23 @@ bool pngChunksFit(QIODevice& device)
     return true;
 }
 
+// The size of the picture the header describes, where it is one of the accepted formats and of a sane size;
+// invalid for anything else.
+QSize acceptedSize(QImageReader& reader)
+{
+    reader.setDecideFormatFromContent(true);
+    reader.setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)) + 1);
+    if (!acceptedFormat(reader.format()))
+        return {};
+    // A top-down BMP gives its height negative; a header the reader cannot make sense of gives no width.
+    const QSize size = reader.size();
+    const qint64 width = size.width();
+    const qint64 height = qAbs(qint64(size.height()));
+    if (width <= 0 || height == 0 || width * height > MaxPicturePixels)
+        return {};
+    return {int(width), int(height)};
+}
+
 } // namespace
 
 DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
@@ -73,16 +99,9 @@ DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
     if (!bmpHoldsItsRows(device) || !pngChunksFit(device))
         return {};
     QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
-    reader.setAllocationLimit(int(MaxPicturePixels * 4 / (1024 * 1024)) + 1);
-    if (!acceptedFormat(reader.format()))
+    const QSize natural = acceptedSize(reader);
+    if (!natural.isValid())
         return {};
-    // A top-down BMP gives its height negative.
-    const qint64 width = qAbs(qint64(reader.size().width()));
-    const qint64 height = qAbs(qint64(reader.size().height()));
-    if (width == 0 || height == 0 || width * height > MaxPicturePixels)
-        return {};
-    const QSize natural{int(width), int(height)};
     const QSize target = natural.boundedTo(drawSize.expandedTo(QSize(1, 1)));
     if (target != natural)
         reader.setScaledSize(target);
@@ -92,13 +111,31 @@ DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
     return decoded;
 }
 
-DecodedPicture decodePictureFile(const QString& path, QSize drawSize)
+DecodedPicture decodePictureBytes(const QByteArray& bytes, QSize drawSize)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    return decodePicture(buffer, drawSize);
+}
+
+QByteArray readPictureFile(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > MaxPictureFileBytes)
         return {};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || !bmpHoldsItsRows(file) || !pngChunksFit(file))
         return {};
-    return decodePicture(file, drawSize);
+    // Whatever follows the rows of an uncompressed BMP is never needed.
+    const qint64 end = bmpRowsEnd(file);
+    {
+        QImageReader header(&file);
+        if (!acceptedSize(header).isValid())
+            return {};
+    }
+    if (!file.seek(0))
+        return {};
+    return end >= 0 ? file.read(end) : file.readAll();
 }

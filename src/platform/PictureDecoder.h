@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -20,5 +21,9 @@ struct DecodedPicture {
 // drawSize: the header is read first, and a picture larger than drawSize is decoded scaled down to it.
 // Absurd headers and other formats give the null image.
 DecodedPicture decodePicture(QIODevice& device, QSize drawSize);
-// The same from a regular file of at most MaxPictureFileBytes, read only as far as the format needs.
-DecodedPicture decodePictureFile(const QString& path, QSize drawSize);
+// The same from bytes held in memory.
+DecodedPicture decodePictureBytes(const QByteArray& bytes, QSize drawSize);
+// The bytes of the picture file at path, for decoding now or later: a regular file of at most
+// MaxPictureFileBytes whose header shows an accepted picture of a sane size, read whole (an uncompressed BMP up
+// to the end of its rows). Anything else gives no bytes, having had no more than its header read.
+QByteArray readPictureFile(const QString& path);

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <utility>
 
 void PictureSlot::load(const QString& path, QSize drawSize)
 {
@@ -15,29 +16,34 @@ void PictureSlot::load(const QString& path, QSize drawSize)
 void PictureSlot::loadWhenUsed(const QString& path, QSize drawSize)
 {
     *this = PictureSlot();
-    m_path = path;
-    m_pendingDrawSize = drawSize.expandedTo(QSize(1, 1));
+    m_bytes = readPictureFile(path);
+    if (!m_bytes.isEmpty())
+        m_pendingDrawSize = drawSize.expandedTo(QSize(1, 1));
 }
 
 const QPixmap& PictureSlot::pixmap() const
 {
-    if (m_pendingDrawSize.isValid())
-        decode(m_pendingDrawSize);
+    if (m_pendingDrawSize.isValid()) {
+        const QSize drawSize = std::exchange(m_pendingDrawSize, QSize());
+        decode(drawSize);
+    }
     return m_pixmap;
 }
 
 void PictureSlot::decode(QSize drawSize) const
 {
-    m_pendingDrawSize = QSize();
-    DecodedPicture decoded = decodePictureFile(m_path, drawSize);
+    DecodedPicture decoded = decodePictureBytes(m_bytes, drawSize);
     if (decoded.image.isNull()) {
-        m_naturalSize = QSize();
-        m_pixmap = QPixmap();
+        // No picture; or, on a larger decode, the picture held stays.
+        m_bytes = QByteArray();
         return;
     }
     m_naturalSize = decoded.naturalSize;
     // Converting in place spares a second full-size buffer.
     m_pixmap = QPixmap::fromImage(std::move(decoded.image));
+    // Held whole, the picture has nothing more to give.
+    if (m_pixmap.size() == m_naturalSize)
+        m_bytes = QByteArray();
 }
 
 void PictureSlot::fit(QSize drawSize)
@@ -46,17 +52,18 @@ void PictureSlot::fit(QSize drawSize)
         m_pendingDrawSize = drawSize.expandedTo(QSize(1, 1));
         return;
     }
-    if (m_pixmap.isNull())
+    if (m_pixmap.isNull() || m_bytes.isEmpty())
         return;
     const QSize needed = m_naturalSize.boundedTo(drawSize);
     if (needed.width() <= m_pixmap.width() && needed.height() <= m_pixmap.height())
         return;
-    // The file may have gone or changed since; then the picture held stays.
-    DecodedPicture decoded = decodePictureFile(m_path, drawSize.expandedTo(m_pixmap.size()));
-    if (decoded.image.isNull())
-        return;
-    m_naturalSize = decoded.naturalSize;
-    m_pixmap = QPixmap::fromImage(std::move(decoded.image));
+    decode(drawSize.expandedTo(m_pixmap.size()));
+}
+
+void PictureSlot::releaseBytes()
+{
+    if (!m_pendingDrawSize.isValid())
+        m_bytes = QByteArray();
 }
 
 QSize drawSizeOf(QSize widgetSize, qreal devicePixelRatio)

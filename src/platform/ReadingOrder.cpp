@@ -1,5 +1,7 @@
 #include "ReadingOrder.h"
 
+#include "ClickReach.h"
+
 #include <QAbstractButton>
 
 #include <algorithm>
@@ -8,7 +10,8 @@ QList<QWidget*> tabStopsInReadingOrder(const QWidget* window)
 {
     QList<QWidget*> stops;
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (button->window() == window && button->isVisibleTo(window) && button->isEnabled() &&
+        // Tab stops only where a click could land: a key would press the stop.
+        if (button->window() == window && clickCanReach(button) &&
             (button->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
             stops.append(button);
     }

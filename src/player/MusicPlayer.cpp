@@ -1,6 +1,7 @@
 #include "MusicPlayer.h"
 
 #include "AppState.h"
+#include "DesignPlace.h"
 #include "FeedbackLabel.h"
 #include "MediaService.h"
 #include "MessageService.h"
@@ -39,7 +40,7 @@ void MusicPlayer::playMusicFile(int percent)
 
 int MusicPlayer::knobStartPosition() const
 {
-    const double offset = m_controls.progressKnob->x() - textToNumber(m_state.progressTrackLeft);
+    const double offset = designPlace(m_controls.progressKnob).left - textToNumber(m_state.progressTrackLeft);
     const double width = textToNumber(m_state.progressTrackWidth);
     if (width == 0)
         return 0;
@@ -68,8 +69,7 @@ void MusicPlayer::refreshPlaybackStatus()
 {
     switch (m_platform.media->mp3State()) {
     case 0: {
-        PictureButton* knob = m_controls.progressKnob;
-        knob->move(truncToInt(textToNumber(m_state.progressTrackLeft) - 1), knob->y());
+        setDesignLeft(m_controls.progressKnob, truncToInt(textToNumber(m_state.progressTrackLeft) - 1));
         m_controls.statusLabel->setText(QStringLiteral("等待播放..."));
         break;
     }
@@ -122,8 +122,7 @@ void MusicPlayer::onProgress(int percent, int)
     }
     const double left = textToNumber(m_state.progressTrackLeft);
     const double width = textToNumber(m_state.progressTrackWidth);
-    PictureButton* knob = m_controls.progressKnob;
-    knob->move(truncToInt(percent * width / 100 + left), knob->y());
+    setDesignLeft(m_controls.progressKnob, truncToInt(percent * width / 100 + left));
     refreshPlaybackStatus();
 }
 

@@ -1,6 +1,7 @@
 #include "Sliders.h"
 
 #include "AppState.h"
+#include "DesignPlace.h"
 #include "DesignWindow.h"
 #include "MessageService.h"
 #include "MusicPlayer.h"
@@ -31,9 +32,16 @@ constexpr double Tolerance = 0.0000001;
 // 65535 / 68: a knob 68 pixels right of the track's left gives full volume.
 constexpr double VolumePerPixel = 963.75;
 
-void moveKnob(PictureButton* knob, int left)
+// The knob's left as the formulas see it: the place set, beyond what the window can show.
+int knobLeft(const PictureButton* knob)
 {
-    knob->move(left, knob->y());
+    return designPlace(knob).left;
+}
+
+// left is worked out in double precision, so that no step beyond the ends of int overflows; it is held there.
+void moveKnob(PictureButton* knob, double left)
+{
+    setDesignLeft(knob, truncToInt(left));
 }
 
 // The knob's left after a keyboard step: from its place brought onto the track, a twentieth of the track
@@ -101,7 +109,7 @@ int Sliders::seekPosition() const
     const double pixelsPerPercent = std::trunc(textToNumber(m_state.progressTrackWidth) / 100);
     if (pixelsPerPercent == 0)
         return 0;
-    return truncToInt((m_controls.progressKnob->x() - textToNumber(m_state.progressTrackLeft)) / pixelsPerPercent);
+    return truncToInt((knobLeft(m_controls.progressKnob) - textToNumber(m_state.progressTrackLeft)) / pixelsPerPercent);
 }
 
 void Sliders::seekToKnob()
@@ -115,7 +123,7 @@ void Sliders::progressDragStep(int x)
     if (!m_state.sliderDragging || x >= ProgressStopX)
         return;
     PictureButton* knob = m_controls.progressKnob;
-    const int left = knob->x();
+    const double left = knobLeft(knob);
     if (x < m_state.dragStartX && left >= ProgressLeftLimit)
         moveKnob(knob, left - 1);
     else if (x > ProgressRightX && x > m_state.dragStartX && left < ProgressRightLimit)
@@ -132,7 +140,7 @@ void Sliders::volumeDragStep(int x)
     if (!m_state.sliderDragging || x >= maxLeft)
         return;
     PictureButton* knob = m_controls.volumeKnob;
-    const int left = knob->x();
+    const double left = knobLeft(knob);
     if (x < m_state.dragStartX && left - (trackLeft - 1) >= -Tolerance)
         moveKnob(knob, left - 1);
     else if (x > VolumeRightX && x > m_state.dragStartX && left - (maxLeft - 1) < -Tolerance)
@@ -151,7 +159,7 @@ void Sliders::progressJump(int x)
         left = maxLeft;
     else if (x - knobWidth < -Tolerance)
         left = trackLeft;
-    moveKnob(m_controls.progressKnob, truncToInt(left));
+    moveKnob(m_controls.progressKnob, left);
     seekToKnob();
 }
 
@@ -167,14 +175,14 @@ void Sliders::volumeJump(int x)
         left = maxLeft;
     else if (x < VolumeJumpLow)
         left = trackLeft;
-    moveKnob(m_controls.volumeKnob, truncToInt(left));
+    moveKnob(m_controls.volumeKnob, left);
     applyVolumeFromKnob();
 }
 
 void Sliders::progressKeyStep(int direction)
 {
     PictureButton* knob = m_controls.progressKnob;
-    moveKnob(knob, keyStepLeft(knob->x(), direction, textToNumber(m_state.progressTrackLeft),
+    moveKnob(knob, keyStepLeft(knobLeft(knob), direction, textToNumber(m_state.progressTrackLeft),
                                textToNumber(m_state.progressTrackWidth), textToNumber(m_state.progressKnobWidth)));
     // No pending events run before the seek, unlike a drag step: a progress report would undo the step.
     seekToKnob();
@@ -183,14 +191,14 @@ void Sliders::progressKeyStep(int direction)
 void Sliders::volumeKeyStep(int direction)
 {
     PictureButton* knob = m_controls.volumeKnob;
-    moveKnob(knob, keyStepLeft(knob->x(), direction, textToNumber(m_state.volumeTrackLeft),
+    moveKnob(knob, keyStepLeft(knobLeft(knob), direction, textToNumber(m_state.volumeTrackLeft),
                                textToNumber(m_state.volumeTrackWidth), textToNumber(m_state.volumeKnobWidth)));
     applyVolumeFromKnob();
 }
 
 int Sliders::volumeFromKnob() const
 {
-    const double offset = m_controls.volumeKnob->x() - textToNumber(m_state.volumeTrackLeft);
+    const double offset = knobLeft(m_controls.volumeKnob) - textToNumber(m_state.volumeTrackLeft);
     return truncToInt(std::round(offset * VolumePerPixel));
 }
 
@@ -199,7 +207,7 @@ double Sliders::progressPercent() const
     const double width = textToNumber(m_state.progressTrackWidth);
     if (width <= 0)
         return 0;
-    const double offset = m_controls.progressKnob->x() - textToNumber(m_state.progressTrackLeft);
+    const double offset = knobLeft(m_controls.progressKnob) - textToNumber(m_state.progressTrackLeft);
     return std::clamp(std::round(offset * 100 / width), 0.0, 100.0);
 }
 

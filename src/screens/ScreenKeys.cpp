@@ -1,12 +1,16 @@
 #include "ScreenKeys.h"
 
+#include "ClickReach.h"
+#include "HeldKeys.h"
+
 #include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
-ScreenKeys::ScreenKeys(QWidget* window) : QObject(window)
+ScreenKeys::ScreenKeys(QWidget* window) : QObject(window), m_window(window)
 {
+    HeldKeys::watch();
     window->installEventFilter(this);
 }
 
@@ -14,8 +18,8 @@ void ScreenKeys::addButton(QKeyCombination key, QAbstractButton* button)
 {
     QPointer<QAbstractButton> target(button);
     addAction(key, [target] {
-        if (target && target->isVisible() && target->isEnabled())
-            target->click();
+        if (target)
+            clickIfReachable(target);
     });
 }
 
@@ -57,8 +61,11 @@ bool ScreenKeys::handle(const QKeyEvent& event)
     for (const Binding& binding : m_bindings) {
         if (binding.key != pressed)
             continue;
+        // While a message is open the window takes no keys, as it takes no clicks.
+        if (!inputReachesWindow(m_window))
+            return true;
         // A held Escape must not leave one screen after another.
-        if (event.isAutoRepeat() && !binding.repeats)
+        if (HeldKeys::heldSinceBefore(event, m_window) || (HeldKeys::isRepeat(event) && !binding.repeats))
             return true;
         // The action may destroy the window and with it these bindings.
         const std::function<void()> action = binding.action;

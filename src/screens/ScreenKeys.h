@@ -18,11 +18,12 @@ class ScreenKeys : public QObject {
 public:
     explicit ScreenKeys(QWidget* window);
 
-    // key presses button as a click does, while the button is shown and enabled.
+    // key presses button as a click does, where a click could reach it.
     void addButton(QKeyCombination key, QAbstractButton* button);
     // key runs action once per press; a held key does not repeat it.
     void addAction(QKeyCombination key, std::function<void()> action);
-    // key runs action, again and again while it is held.
+    // key runs action, again and again while it is held. No key acts while a message is open, nor one held
+    // down since before the window was shown.
     void addHeldAction(QKeyCombination key, std::function<void()> action);
 
     // Ctrl+Q: the exit button, on every screen that has one.
@@ -42,5 +43,6 @@ private:
 
     bool handle(const QKeyEvent& event);
 
+    QWidget* m_window;
     QList<Binding> m_bindings;
 };

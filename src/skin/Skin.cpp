@@ -1,6 +1,7 @@
 #include "Skin.h"
 
 #include "AppState.h"
+#include "DesignPlace.h"
 #include "DesignWindow.h"
 #include "ErrorReport.h"
 #include "Files.h"
@@ -68,19 +69,6 @@ void loadButtonPictures(const Platform& platform, PictureButton* button, const Q
     loadResourcePicture(platform, button, PictureRole::Hot, u"\\jpg\\" + pictureName + u"-2.jpg");
 }
 
-namespace {
-
-// Qt holds widget sizes within these bounds anyway; keeping positions in range too spares the window
-// system coordinates it cannot draw.
-constexpr int MaxCoordinate = 1 << 20;
-
-int clampCoordinate(int value)
-{
-    return qBound(-MaxCoordinate, value, MaxCoordinate);
-}
-
-} // namespace
-
 PlacedValues placeFromElement(AppState& state, Platform& platform, QWidget* control, const QString& elementPath,
                               const std::array<QString, 4>& codes)
 {
@@ -95,23 +83,12 @@ PlacedValues placeFromElement(AppState& state, Platform& platform, QWidget* cont
             continue;
         }
         *outputs[i] = text;
-        const int number = clampCoordinate(textToInt(text));
-        QRect geometry = control->geometry();
-        switch (i) {
-        case 0:
-            geometry.moveLeft(number);
-            break;
-        case 1:
-            geometry.moveTop(number);
-            break;
-        case 2:
-            geometry.setWidth(qMax(0, number));
-            break;
-        case 3:
-            geometry.setHeight(qMax(0, number));
-            break;
-        }
-        control->setGeometry(geometry);
+        // Set as given, whatever its size: the formulas read the place back.
+        const int number = textToInt(text);
+        DesignPlace place = designPlace(control);
+        int* const fields[4] = {&place.left, &place.top, &place.width, &place.height};
+        *fields[i] = number;
+        setDesignPlace(control, place);
     }
     return values;
 }

@@ -43,6 +43,8 @@ struct AppState {
     QString introShowKind;
     QString introShowSeconds;
     QString introShowScreen;
+    // The outro has been loaded: the run ends through it, and no exit loads another.
+    bool outroLoaded = false;
     QString outroLinkUse;
     QString outroLinkAddress;
     QString outroKind;

@@ -450,6 +450,9 @@ private Q_SLOTS:
             << u"no start.sml, so this is not a publication folder"_qs;
         QTest::newRow("both password and ini")
             << Sample << QStringList{u"--password"_qs, u"a"_qs, u"--ini"_qs, u"b"_qs} << 2 << u"not both"_qs;
+        // Qt's own options are the checker's unknown ones: it never shows a window, whatever it is given.
+        QTest::newRow("a platform option")
+            << Sample << QStringList{u"-platform"_qs, u"xcb"_qs} << 2 << u"Unknown option"_qs;
     }
 
     void commandLine()

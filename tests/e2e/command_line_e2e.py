@@ -91,18 +91,39 @@ for name, argument in (("a folder", sample), ("a start.sml path", os.path.join(s
     out, err = stop()
     check(not own_lines(err), "%s: nothing on standard error (got %r)" % (name, err[:200]))
 
-# A folder that does not exist: the start sequence's fatal message, and the path tried on standard error.
-missing = os.path.join(session.work, "no such folder")
-start(missing)
-check(wait_for(lambda: windows("错误"), 30), "a missing folder shows the fatal message, titled 错误")
-boxes = windows("错误")
-if boxes:
-    run("xdotool", "windowfocus", "--sync", boxes[0], "key", "Return")
-code = session.player_code(15)
-check(code == 0, "closing the fatal message ends the program with code 0 (got %s)" % code)
-out, err = stop()
-check(own_lines(err) == ["folio: cannot open the publication in %s: no such folder" % missing],
-      "the missing folder's path is on standard error (got %r)" % err)
+
+
+def fatal_message(argument, name):
+    """Starts the player on a folder that does not exist: the start sequence's fatal message, closed with
+    Return, then the program ends with code 0 and the path tried is on standard error. Returns the message's
+    pixels."""
+    start(*(["--"] if argument.startswith("-") else []), argument)
+    check(wait_for(lambda: windows("错误"), 30), "%s: the fatal message shows, titled 错误" % name)
+    boxes = windows("错误")
+    pixels = b""
+    if boxes:
+        shot = os.path.join(session.work, "message.png")
+        run("import", "-window", boxes[0], shot)
+        pixels = subprocess.run(["convert", shot, "rgb:-"], capture_output=True).stdout
+        run("xdotool", "windowfocus", "--sync", boxes[0], "key", "Return")
+    code = session.player_code(15)
+    check(code == 0, "%s: closing the fatal message ends the program with code 0 (got %s)" % (name, code))
+    out, err = stop()
+    path = os.path.join(os.getcwd(), argument)
+    check(own_lines(err) == ["folio: cannot open the publication in %s: no such folder" % path],
+          "%s: the missing folder's path is on standard error (got %r)" % (name, err))
+    return pixels
+
+
+plain = fatal_message(os.path.join(session.work, "no such folder"), "a missing folder")
+check(len(plain) > 1000, "the fatal message was captured (%d bytes)" % len(plain))
+# After "--" every word is the publication's, never Qt's: Qt's options would restyle or mirror every window.
+style = os.path.join(session.work, "magenta.qss")
+with open(style, "w") as f:
+    f.write("* { background-color: #ff00ff; color: #00ff00; }\n")
+for argument in ("-reverse", "-stylesheet=" + style):
+    check(fatal_message(argument, "folio -- " + argument) == plain,
+          "folio -- %s: a folder name, and the message looks as for any missing folder" % argument)
 
 # Nothing beside the program: the folder chooser. The program is a copy in a folder without a publication.
 alone = os.path.join(session.work, "bin")

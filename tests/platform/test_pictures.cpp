@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <functional>
+
 namespace {
 
 // The four quadrants of a test picture, left to right, top to bottom.
@@ -143,6 +145,20 @@ QList<QColor> drawnQuadrants(PictureButton& button)
             drawn.pixelColor(3 * w / 4, 3 * h / 4)};
 }
 
+// A screen whose first activation runs what the test gives it.
+class PlacingWindow : public DesignWindow {
+public:
+    PlacingWindow() : DesignWindow(QStringLiteral("窗口"), nullptr) {}
+    std::function<void()> firstActivation;
+
+protected:
+    void onFirstActivation() override
+    {
+        if (firstActivation)
+            firstActivation();
+    }
+};
+
 const Quadrants Colours{QStringLiteral("red"), QStringLiteral("lime"), QStringLiteral("blue"),
                         QStringLiteral("yellow")};
 
@@ -159,8 +175,8 @@ private Q_SLOTS:
 
     void heldAtTheSizeDrawn_data();
     void heldAtTheSizeDrawn();
-    void placedLargerDecodesAgainFromTheFile();
-    void hotAndCheckedPicturesReadWhenFirstUsed();
+    void placedLargerDecodesAgainFromTheBytesRead();
+    void hotAndCheckedPicturesReadAtLoadDecodedWhenFirstUsed();
     void hiddenButtonPlacedBeforeShownDrawsAtItsPlace();
     void backgroundHeldAtTheWindowSize();
 
@@ -303,57 +319,78 @@ void TestPictures::heldAtTheSizeDrawn()
     }
 }
 
-void TestPictures::placedLargerDecodesAgainFromTheFile()
+void TestPictures::placedLargerDecodesAgainFromTheBytesRead()
 {
-    DesignWindow window(QStringLiteral("窗口"), nullptr);
-    auto* button = new PictureButton(QStringLiteral("按钮"), &window);
-    button->resize(100, 40);
-    button->setNormalPicture(m_huge);
+    QWidget window;
+    window.resize(800, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // A copy of its own, to be taken away after it was given.
+    const QString path = file(QStringLiteral("placed.jpg"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_huge, path));
+    auto* button = new PictureButton(QStringLiteral("按钮"), &window);
+    button->resize(100, 40);
+    button->setNormalPicture(path);
+    button->show();
     QCOMPARE(button->normalPicture().size(), QSize(100, 40));
+    QVERIFY(QFile::remove(path));
 
-    // Placed larger: the larger of the two sizes, per side.
+    // Placed larger: the larger of the two sizes, per side, from the bytes read when it was given.
+    const ThreadReads before = ThreadReads::now();
     button->setGeometry(10, 10, 300, 20);
     QCOMPARE(button->normalPicture().size(), QSize(300, 40));
+    button->resize(400, 160);
+    QCOMPARE(button->normalPicture().size(), QSize(400, 160));
+    QVERIFY(near(drawnQuadrants(*button)[3], Qt::yellow, 24));
     // Placed smaller: nothing is decoded again.
-    const ThreadReads before = ThreadReads::now();
     button->resize(50, 10);
+    QCOMPARE(button->normalPicture().size(), QSize(400, 160));
     QVERIFY(ThreadReads::now().since(before).bytes < 1024);
-    QCOMPARE(button->normalPicture().size(), QSize(300, 40));
 
-    // Nothing of the file is kept aside: once it is gone the picture held stays as it is.
-    const QString copy = file(QStringLiteral("copy.jpg"));
-    QVERIFY(QFile::copy(m_huge, copy));
-    auto* gone = new PictureButton(QStringLiteral("按钮"), &window);
-    gone->resize(100, 40);
-    gone->setNormalPicture(copy);
-    gone->show();
-    QVERIFY(QFile::remove(copy));
-    gone->resize(400, 160);
-    QCOMPARE(gone->normalPicture().size(), QSize(100, 40));
-    QVERIFY(near(drawnQuadrants(*gone)[3], Qt::yellow, 24));
+    // Once a screen has placed its controls, the bytes are let go: a later larger place stretches what is held.
+    DesignWindow screen(QStringLiteral("窗口"), nullptr);
+    auto* placed = new PictureButton(QStringLiteral("按钮"), &screen);
+    placed->resize(100, 40);
+    placed->setNormalPicture(m_huge);
+    screen.show();
+    QVERIFY(QTest::qWaitFor([&] { return screen.firstActivationDone(); }));
+    placed->resize(400, 160);
+    QCOMPARE(placed->normalPicture().size(), QSize(100, 40));
 }
 
-void TestPictures::hotAndCheckedPicturesReadWhenFirstUsed()
+void TestPictures::hotAndCheckedPicturesReadAtLoadDecodedWhenFirstUsed()
 {
+    const QString path = file(QStringLiteral("hot.jpg"));
+    QFile::remove(path);
+    QVERIFY(QFile::copy(m_huge, path));
     DesignWindow window(QStringLiteral("窗口"), nullptr);
     auto* button = new PictureButton(QStringLiteral("按钮"), &window);
     button->resize(100, 40);
     const ThreadReads before = ThreadReads::now();
-    button->setHotPicture(m_huge);
-    button->setCheckedPicture(m_huge);
-    // Placed larger before anything was drawn: the first use decodes once, at the placed size.
+    button->setHotPicture(path);
+    button->setCheckedPicture(path);
+    // Both read now, each once.
+    const qint64 read = ThreadReads::now().since(before).bytes;
+    QVERIFY2(read >= 2 * QFileInfo(path).size() && read < 2 * (QFileInfo(path).size() + 65536),
+             qPrintable(QString::number(read)));
+    // What the file holds later is not what was given.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(
+        makeQuadrants({u"blue"_qs, u"blue"_qs, u"blue"_qs, u"blue"_qs}, QSize(50, 20), {}, u"JPEG:"_qs + path, path));
+
+    // Placed larger before anything was drawn: the first use decodes once, at the placed size, reading nothing.
+    const ThreadReads shown = ThreadReads::now();
     button->setGeometry(10, 10, 300, 120);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(ThreadReads::now().since(before).bytes < 1024);
-
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(15, 15));
     QCoreApplication::sendEvent(button, &enter);
     QCOMPARE(button->currentPicture().size(), QSize(300, 120));
+    QVERIFY(near(drawnQuadrants(*button)[0], Qt::red, 24));
     QVERIFY(near(drawnQuadrants(*button)[3], Qt::yellow, 24));
     QCOMPARE(button->checkedSlot().naturalSize(), QSize(5600, 5600));
+    QVERIFY(ThreadReads::now().since(shown).bytes < 1024);
 
     const QString missing = file(QStringLiteral("gone.jpg"));
     button->setHotPicture(missing);
@@ -364,16 +401,20 @@ void TestPictures::hotAndCheckedPicturesReadWhenFirstUsed()
 void TestPictures::hiddenButtonPlacedBeforeShownDrawsAtItsPlace()
 {
     // As a screen does it: pictures at creation, hidden, placed at the first activation, shown by a count.
-    DesignWindow window(QStringLiteral("窗口"), nullptr);
+    PlacingWindow window;
     auto* button = new PictureButton(QStringLiteral("按钮"), &window);
     button->setGeometry(0, 0, 60, 20);
     button->setNormalPicture(m_huge);
     button->hide();
+    QSize heldWhileHidden;
+    window.firstActivation = [&] {
+        button->setGeometry(20, 20, 240, 120);
+        heldWhileHidden = button->normalPicture().size();
+        button->show();
+    };
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    button->setGeometry(20, 20, 240, 120);
-    QCOMPARE(button->normalPicture().size(), QSize(60, 20));
-    button->show();
+    QVERIFY(QTest::qWaitFor([&] { return window.firstActivationDone(); }));
+    QCOMPARE(heldWhileHidden, QSize(60, 20));
     QCOMPARE(button->normalPicture().size(), QSize(240, 120));
     const QImage drawn = window.grab().toImage();
     QVERIFY(near(drawn.pixelColor(20 + 60, 20 + 30), Qt::red, 24));

@@ -126,6 +126,36 @@ private Q_SLOTS:
         QVERIFY(!QWidget::mouseGrabber());
     }
 
+    void placesBeyondTheWindowKeepTheirValue_data()
+    {
+        QTest::addColumn<QString>("knobLeft");
+        QTest::addColumn<int>("startPercent");
+        QTest::addColumn<int>("shownLeft");
+        // T = 53, W = 300: the music starts at trunc((L - 53) / 300 / 100) percent.
+        QTest::newRow("2000000 starts at 66 %") << u"2000000"_qs << 66 << (1 << 20);
+        QTest::newRow("-2000000 starts at -66 %") << u"-2000000"_qs << -66 << -(1 << 20);
+        QTest::newRow("beyond int, held at its end") << u"99999999999"_qs << 71582 << (1 << 20);
+        QTest::newRow("on the track") << u"353"_qs << 0 << 353;
+    }
+
+    void placesBeyondTheWindowKeepTheirValue()
+    {
+        // The formulas work with the place start.sml gives; only the window shows it within its bounds.
+        QFETCH(QString, knobLeft);
+        QFETCH(int, startPercent);
+        QFETCH(int, shownLeft);
+        TestPublication publication;
+        publication.setAttribute(QStringLiteral("内容页/播放进度调节"), QStringLiteral("左"), knobLeft);
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        QVERIFY(fixture.test.messages.messages.isEmpty());
+        QCOMPARE(
+            fixture.test.log.only(u"mp3Play"_qs),
+            QStringList{QStringLiteral("mp3Play %1 %2").arg(fixture.path(u"mp3/03-02-1.mp3"_qs)).arg(startPercent)});
+        QCOMPARE(page->findChild<PictureButton*>(u"播放进度调节"_qs)->x(), shownLeft);
+    }
+
     void progressDragWithoutMusic()
     {
         TestPublication publication;

@@ -11,9 +11,11 @@
 #include "SubMenuFixture.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -83,6 +85,35 @@ void pressKeys(QWidget* window, const QStringList& keys)
     }
 }
 
+// A key event as the platform delivers it: to the window that has the keyboard focus, with its time.
+void platformKey(QEvent::Type type, Qt::Key key, ulong time, bool markedRepeat = false)
+{
+    QWindow* focused = QGuiApplication::focusWindow();
+    QVERIFY2(focused, "no window has the keyboard focus");
+    QKeyEvent event(type, key, Qt::NoModifier, QString(), markedRepeat);
+    event.setTimestamp(time);
+    QCoreApplication::sendEvent(focused, &event);
+}
+
+// A key held down for about a second, from time on, wherever the focus goes meanwhile: the press, then a
+// repeat every 33 ms, each marked as one or sent as a release and a press of one moment; then the release.
+void holdKey(Qt::Key key, bool marked, ulong& time)
+{
+    platformKey(QEvent::KeyPress, key, time);
+    QTest::qWait(300);
+    time += 300;
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(33);
+        time += 33;
+        if (!marked)
+            platformKey(QEvent::KeyRelease, key, time);
+        platformKey(QEvent::KeyPress, key, time, marked);
+    }
+    time += 20;
+    platformKey(QEvent::KeyRelease, key, time);
+    time += 200;
+}
+
 QString focusedName(QWidget* window)
 {
     QWidget* focused = window->focusWidget();
@@ -110,6 +141,8 @@ public:
         }
         if (setup == u"3 columns")
             m_publication.setText(QStringLiteral("内容页/栏目数量"), QStringLiteral("3"));
+        if (setup == u"column 3 of no width")
+            m_publication.setAttribute(QStringLiteral("内容页/栏目3"), QStringLiteral("宽"), QStringLiteral("0"));
         if (setup == u"1 column, no run") {
             m_publication.setText(QStringLiteral("内容页/栏目数量"), QStringLiteral("1"));
             m_publication.setText(QStringLiteral("内容页/运行使用"), QStringLiteral("0"));
@@ -269,6 +302,8 @@ private Q_SLOTS:
         QTest::newRow("page: 4 is the fourth column") << u"page"_qs << QString() << QStringList{u"4"_qs} << u"栏目4"_qs;
         QTest::newRow("page: 4 with three columns does nothing")
             << u"page"_qs << u"3 columns"_qs << QStringList{u"4"_qs} << QString();
+        QTest::newRow("page: 3 with a column of no width does nothing")
+            << u"page"_qs << u"column 3 of no width"_qs << QStringList{u"3"_qs} << QString();
         QTest::newRow("page: 1 with one column does nothing")
             << u"page"_qs << u"1 column, no run"_qs << QStringList{u"1"_qs} << QString();
         QTest::newRow("page: Escape is the return button")
@@ -464,6 +499,114 @@ private Q_SLOTS:
         QVERIFY(subMenu->isVisible());
     }
 
+    void keysWaitWhileAMessageIsOpen()
+    {
+        // A message holds off the keys as it holds off the clicks: the page goes on with its set-up.
+        TestPublication publication;
+        publication.remove(QStringLiteral("内容页/栏目数量"));
+        publication.removeAttribute(QStringLiteral("内容页/停止按钮"), QStringLiteral("高"));
+        ContentPageFixture fixture(publication);
+        useTheKeyboard();
+        fixture.test.messages.whileNextOpen([&] {
+            auto* page = liveWindow<ContentWindow>();
+            QVERIFY(page);
+            pressKeys(page, {u"Esc"_qs, u"Ctrl+Q"_qs, u"2"_qs, u"Space"_qs, u"M"_qs, u"Right"_qs, u"Up"_qs});
+        });
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        settle();
+        QCOMPARE(fixture.test.messages.codes(), QStringList({u"E041"_qs, u"E065"_qs}));
+        QCOMPARE(shownScreens(), QStringList{u"ContentWindow"_qs});
+        QCOMPARE(fixture.test.log.only(u"mp3Play"_qs),
+                 QStringList{u"mp3Play "_qs + fixture.path(u"mp3/03-02-1.mp3"_qs) + u" 0"_qs});
+        QCOMPARE(fixture.test.log.only(u"music"_qs), QStringList());
+        QCOMPARE(fixture.test.log.only(u"volume"_qs), QStringList());
+        QCOMPARE(page->findChild<PictureButton*>(u"播放进度调节"_qs)->x(), 53);
+    }
+
+    void leavingHappensOnce()
+    {
+        // Left with the mouse: the outro takes the keys, and the main menu behind it loads no second outro.
+        TestPublication publication;
+        publication.setText(QStringLiteral("片尾/弹出网址使用"), QStringLiteral("1"));
+        publication.setText(QStringLiteral("片尾/片尾关闭时间"), QStringLiteral("0"));
+        publication.remove(QStringLiteral("片尾/片尾窗口类型"));
+        publication.writeStartSml();
+        useTheMouse();
+        TestPlatform test(publication.path());
+        MainMenuWindow* mainMenu = loadStartWindow(test.context);
+        QVERIFY(activated(mainMenu));
+        settle();
+        test.log.clear();
+        QTest::mouseClick(mainMenu->findChild<PictureButton*>(u"退出按钮"_qs), Qt::LeftButton);
+        settle();
+        auto* outro = liveWindow<OutroWindow>();
+        QVERIFY(outro && outro->isVisible());
+        const QStringList leaving = test.log.calls;
+        QCOMPARE(leaving.filter(u"openLink"_qs).size(), 1);
+        QCOMPARE(test.messages.codes(), QStringList{u"A004"_qs});
+
+        pressKeys(mainMenu, {u"Ctrl+Q"_qs});
+        mainMenu->close();
+        settle();
+        QCOMPARE(test.log.calls, leaving);
+        int outros = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            outros += qobject_cast<OutroWindow*>(window) != nullptr;
+        QCOMPARE(outros, 1);
+
+        // Escape goes where the platform sends keys, to the window in front: the outro ends.
+        QTRY_COMPARE(QGuiApplication::focusWindow(), outro->windowHandle());
+        platformKey(QEvent::KeyPress, Qt::Key_Escape, 1000);
+        platformKey(QEvent::KeyRelease, Qt::Key_Escape, 1100);
+        QVERIFY(test.process.hasEnded());
+        QCOMPARE(test.log.calls.mid(leaving.size()), QStringList({u"musicStop"_qs, u"endProcess"_qs}));
+    }
+
+    void heldKeyActsOncePerWindow_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<bool>("marked");
+        QTest::newRow("Escape, repeats marked") << Qt::Key_Escape << true;
+        QTest::newRow("Escape, repeats as release and press") << Qt::Key_Escape << false;
+        QTest::newRow("Space, repeats as release and press") << Qt::Key_Space << false;
+    }
+
+    void heldKeyActsOncePerWindow()
+    {
+        // Escape held on a page leaves the page, not its sub-menu too; a held Space pauses once.
+        QFETCH(Qt::Key, key);
+        QFETCH(bool, marked);
+        TestPublication publication;
+        ContentPageFixture fixture(publication);
+        fixture.test.state.useMainMenu = QStringLiteral("1");
+        useTheKeyboard();
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        QTRY_COMPARE(QGuiApplication::focusWindow(), page->windowHandle());
+        fixture.test.log.clear();
+        ulong time = 5000;
+        holdKey(key, marked, time);
+        if (QTest::currentTestFailed())
+            return;
+        settle();
+        if (key == Qt::Key_Escape) {
+            QCOMPARE(shownScreens(), QStringList{u"SubMenuWindow"_qs});
+            QCOMPARE(fixture.test.log.calls.count(u"musicStop"_qs), 1);
+        } else {
+            QCOMPARE(fixture.test.log.calls, QStringList{u"mp3Pause"_qs});
+        }
+
+        // Pressed anew, the key acts again.
+        platformKey(QEvent::KeyPress, key, time);
+        platformKey(QEvent::KeyRelease, key, time + 80);
+        settle();
+        if (key == Qt::Key_Escape)
+            QCOMPARE(shownScreens(), QStringList{u"MainMenuWindow"_qs});
+        else
+            QCOMPARE(fixture.test.log.calls, QStringList({u"mp3Pause"_qs, u"mp3Resume"_qs}));
+    }
+
     void tabOrder_data()
     {
         QTest::addColumn<QString>("kind");
@@ -485,6 +628,9 @@ private Q_SLOTS:
         QTest::newRow("page, 3 columns") << u"page"_qs << u"3 columns"_qs
                                          << names(u"栏目"_qs, 1, 3) + QStringList{u"运行按钮"_qs} + PagePlayer;
         QTest::newRow("page, 1 column, no run") << u"page"_qs << u"1 column, no run"_qs << PagePlayer;
+        QTest::newRow("page, column 3 of no width")
+            << u"page"_qs << u"column 3 of no width"_qs
+            << QStringList{u"栏目1"_qs, u"栏目2"_qs, u"栏目4"_qs, u"运行按钮"_qs} + PagePlayer;
         QTest::newRow("intro") << u"intro"_qs << QString() << QStringList();
         QTest::newRow("outro") << u"outro"_qs << QString() << QStringList();
     }
@@ -696,12 +842,29 @@ private Q_SLOTS:
         QVERIFY(page);
         QScrollBar* scroll = page->findChild<PageTextBox*>(u"文本框"_qs)->verticalScrollBar();
         QCOMPARE(scroll->value(), 0);
-        pressKeys(page, {u"PgDown"_qs, u"PgDown"_qs});
-        QCOMPARE(scroll->value(), 2 * scroll->pageStep());
-        pressKeys(page, {u"PgUp"_qs});
-        QCOMPARE(scroll->value(), scroll->pageStep());
-        pressKeys(page, {u"PgUp"_qs, u"PgUp"_qs});
-        QCOMPARE(scroll->value(), 0);
+        // How many lines a page turns depends on the fonts' line heights: the keys must go where the scroll
+        // bar's own page steps go.
+        const QList<std::pair<QString, QAbstractSlider::SliderAction>> steps{
+            {u"PgDown"_qs, QAbstractSlider::SliderPageStepAdd},
+            {u"PgDown"_qs, QAbstractSlider::SliderPageStepAdd},
+            {u"PgUp"_qs, QAbstractSlider::SliderPageStepSub},
+            {u"PgUp"_qs, QAbstractSlider::SliderPageStepSub},
+            {u"PgUp"_qs, QAbstractSlider::SliderPageStepSub}};
+        QList<int> pages;
+        for (const auto& step : steps) {
+            scroll->triggerAction(step.second);
+            pages.append(scroll->value());
+        }
+        scroll->setValue(0);
+        QCOMPARE_GT(pages[0], scroll->pageStep() / 2); // a page, not a line
+        QCOMPARE_GT(pages[1], pages[0]);
+        QCOMPARE(pages.last(), 0);
+        QList<int> keyed;
+        for (const auto& step : steps) {
+            pressKeys(page, {step.first});
+            keyed.append(scroll->value());
+        }
+        QCOMPARE(keyed, pages);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ContentPageFixture.h"
 #include "MainMenuWindow.h"
+#include "OutroWindow.h"
 #include "PictureButton.h"
 #include "SpokenInterfaces.h"
 #include "StartSequence.h"
@@ -8,7 +9,11 @@
 #include "TestPublication.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QPointer>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -220,6 +225,104 @@ private Q_SLOTS:
         }
         QVERIFY(!byMouse.isEmpty());
         QCOMPARE(byReader, byMouse);
+    }
+
+    // A press reaches only what a click could: nothing hidden, of no size, outside its window, or behind a message.
+    void pressGoesOnlyWhereAClickCan_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("sub entry 5 of an entry that has 2") << u"hidden sub entry"_qs;
+        QTest::newRow("main entry while its sub-menu is open") << u"main entry behind"_qs;
+        QTest::newRow("column of no width") << u"column of no width"_qs;
+        QTest::newRow("column placed outside the window") << u"column outside"_qs;
+        QTest::newRow("disabled column") << u"disabled column"_qs;
+        QTest::newRow("exit while E041 is open") << u"exit during a message"_qs;
+    }
+
+    void pressGoesOnlyWhereAClickCan()
+    {
+        QFETCH(QString, situation);
+        TestPublication publication;
+        std::unique_ptr<TestPlatform> own;
+        std::unique_ptr<SubMenuFixture> subMenu;
+        std::unique_ptr<ContentPageFixture> page;
+        QPointer<QWidget> window;
+        QString control;
+        TestPlatform* test = nullptr;
+        auto readerPresses = [](PictureButton* target) {
+            QAccessibleActionInterface* actions = spoken(target)->actionInterface();
+            QVERIFY(actions);
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        };
+        if (situation == u"hidden sub entry") {
+            subMenu = std::make_unique<SubMenuFixture>(publication, u"03"_qs);
+            test = &subMenu->test;
+            window = subMenu->open();
+            control = u"子目录5"_qs;
+        } else if (situation == u"main entry behind") {
+            publication.writeStartSml();
+            own = std::make_unique<TestPlatform>(publication.path());
+            test = own.get();
+            MainMenuWindow* mainMenu = loadStartWindow(test->context);
+            QVERIFY(activated(mainMenu));
+            QTest::mouseClick(mainMenu->entry(1), Qt::LeftButton);
+            QVERIFY(activated(liveWindow<SubMenuWindow>()));
+            window = mainMenu;
+            control = u"主目录1"_qs;
+        } else {
+            if (situation == u"column of no width")
+                publication.setAttribute(u"内容页/栏目3"_qs, u"宽"_qs, u"0"_qs);
+            if (situation == u"column outside")
+                publication.setAttribute(u"内容页/栏目3"_qs, u"左"_qs, u"2000000"_qs);
+            if (situation == u"exit during a message") {
+                publication.remove(u"内容页/栏目数量"_qs);
+                publication.removeAttribute(u"内容页/停止按钮"_qs, u"高"_qs);
+            }
+            page = std::make_unique<ContentPageFixture>(publication);
+            test = &page->test;
+            control = situation == u"exit during a message" ? u"内容页退出按钮"_qs : u"栏目3"_qs;
+            if (situation == u"exit during a message") {
+                test->messages.whileNextOpen([&] {
+                    auto* opening = liveWindow<ContentWindow>();
+                    QVERIFY(opening);
+                    readerPresses(button(opening, control));
+                });
+            }
+            // Held weakly: a press that went through would have taken the page away.
+            QPointer<ContentWindow> opened = ContentWindow::load(test->context, page->mainMenu);
+            QTRY_VERIFY(!opened || opened->firstActivationDone());
+            window = opened;
+            QVERIFY(window);
+            if (situation == u"disabled column")
+                button(window, control)->setEnabled(false);
+        }
+        QVERIFY(window);
+        QTest::qWait(10);
+        const QStringList before = test->log.calls;
+        if (situation != u"exit during a message")
+            readerPresses(button(window, control));
+        QTest::qWait(10);
+
+        QVERIFY(!liveWindow<OutroWindow>());
+        if (page) {
+            QVERIFY(window && window->isVisible());
+            QVERIFY(!liveWindow<SubMenuWindow>());
+            QCOMPARE(test->state.currentColumnNo, u"1"_qs);
+        } else {
+            QVERIFY(!liveWindow<ContentWindow>());
+            int subMenus = 0;
+            for (QWidget* shown : QApplication::topLevelWidgets())
+                subMenus += qobject_cast<SubMenuWindow*>(shown) != nullptr;
+            QCOMPARE(subMenus, 1);
+        }
+        if (situation == u"exit during a message") {
+            // The page went on with its set-up: the next code, then its music, which nothing stopped.
+            QCOMPARE(test->messages.codes(), QStringList({u"E041"_qs, u"E065"_qs}));
+            QCOMPARE(test->log.only(u"mp3Play"_qs).size(), 1);
+            QVERIFY(!test->log.calls.contains(u"musicStop"_qs));
+        } else {
+            QCOMPARE(test->log.calls, before);
+        }
     }
 
     void slidersTellTheirValues()

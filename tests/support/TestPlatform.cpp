@@ -38,7 +38,7 @@ bool RecordingMessages::askQuestion(const QString& text)
 
 void RecordingMessages::runModalLoop()
 {
-    NestedLoop nested;
+    NestedLoop nested(NestedLoop::Kind::Message);
     ++open;
     // As the real box: the dragged knob loses the mouse.
     if (QWidget* holder = QWidget::mouseGrabber())

@@ -2,6 +2,7 @@
 
 #include "Checker.h"
 #include "PlayerSettings.h"
+#include "ProgramArguments.h"
 #include "Report.h"
 
 #include <QApplication>
@@ -34,7 +35,8 @@ int main(int argc, char* argv[])
     // Never a window on a real display, whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
-    QApplication app(argc, argv);
+    ProgramNameOnly qtArguments(argc, argv);
+    QApplication app(qtArguments.argc(), qtArguments.argv());
     QApplication::setApplicationName(u"folio-check"_qs);
 
     QCommandLineParser parser;
@@ -51,7 +53,7 @@ int main(int argc, char* argv[])
     parser.addOption(jsonOption);
     parser.addOption(passwordOption);
     parser.addOption(iniOption);
-    if (!parser.parse(QCoreApplication::arguments())) {
+    if (!parser.parse(programArguments(argc, argv))) {
         complain(parser.errorText());
         return CannotCheck;
     }

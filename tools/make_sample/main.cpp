@@ -1,5 +1,6 @@
 // folio-make-sample <output folder>: writes the sample publication that the player can open.
 
+#include "ProgramArguments.h"
 #include "SampleWriter.h"
 
 #include <QElapsedTimer>
@@ -11,9 +12,10 @@ int main(int argc, char* argv[])
     // Drawing needs a GUI application for its fonts, but never a screen.
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    ProgramNameOnly qtArguments(argc, argv);
+    QGuiApplication app(qtArguments.argc(), qtArguments.argv());
     QTextStream err(stderr);
-    const QStringList arguments = QGuiApplication::arguments();
+    const QStringList arguments = programArguments(argc, argv);
     if (arguments.size() != 2 || arguments.at(1).startsWith(QLatin1Char('-'))) {
         err << "usage: folio-make-sample <output folder>\n";
         return 2;

@@ -47,6 +47,10 @@ OutroWindow::OutroWindow(ScreenContext& context)
 
 void OutroWindow::load(ScreenContext& context)
 {
+    // Leaving happens once: the main menu stays behind the outro, and its exit key or a close of it may come again.
+    if (context.state.outroLoaded)
+        return;
+    context.state.outroLoaded = true;
     QPointer<OutroWindow> outro = new OutroWindow(context);
     outro->openPopupLink();
     outro->setUp();

@@ -14,7 +14,7 @@ class OutroWindow : public DesignWindow {
 public:
     explicit OutroWindow(ScreenContext& context);
 
-    // Loads the outro without owner; types "0" and "3" end the process without showing it.
+    // Loads the outro without owner, once per run; types "0" and "3" end the process without showing it.
     static void load(ScreenContext& context);
 
     void openPopupLink();

@@ -1,0 +1,19 @@
+#pragma once
+
+class QWidget;
+
+// A control's place as the program set it, in design pixels. A publication may give any whole number, and the
+// formulas that read a place back (the sliders, the music's start) work with it as given; Qt can only hold
+// widgets within narrower bounds, so the widget itself stands at the place brought within them.
+struct DesignPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The place last set with setDesignPlace, or the widget's geometry where it was moved by other means since.
+DesignPlace designPlace(const QWidget* control);
+void setDesignPlace(QWidget* control, const DesignPlace& place);
+// Sets only the left, keeping the rest of the place.
+void setDesignLeft(QWidget* control, int left);
