@@ -31,7 +31,7 @@ int main(int argc, char* argv[])
     const QString programFolder = QCoreApplication::applicationDirPath();
 
     QtMessageService messages;
-    DesktopShellService shell;
+    DesktopShellService shell(messages);
     LazySoundServices sound;
     LazyBrowserEngine browser;
     QtProcessControl process;

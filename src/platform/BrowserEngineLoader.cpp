@@ -8,7 +8,7 @@
 
 namespace {
 
-// Silent unless enabled (QT_LOGGING_RULES="folio.webview.info=true"): a missing module is a normal setup.
+// Why animations are off goes to standard error, once.
 Q_LOGGING_CATEGORY(lcLoader, "folio.webview", QtWarningMsg)
 
 void notifyLeftPressed(QWidget* widget)
@@ -36,20 +36,24 @@ bool LazyBrowserEngine::load()
 
     // Without it Qt WebEngine crashes on a display with OpenGL; an empty box is the lesser evil.
     if (!QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts)) {
-        qCWarning(lcLoader) << "not loading the web view: Qt::AA_ShareOpenGLContexts must be set before the "
+        qCWarning(lcLoader) << "animations are off: Qt::AA_ShareOpenGLContexts must be set before the "
                                "QApplication is created";
         return false;
     }
 
     // Never unloaded: Qt WebEngine cannot be torn down and brought back within one process.
-    const auto create = reinterpret_cast<BrowserModuleFactory>(
-        moduleEntryPoint(m_directory, BrowserModuleName, BrowserModuleFactoryName, lcLoader));
-    if (!create)
-        return false;
-    const BrowserModuleHost host{BrowserModuleAbiVersion, m_directory, &notifyLeftPressed};
-    m_engine.reset(create(&host));
+    CheckedModule module(m_directory, BrowserModuleName);
+    QString problem;
+    if (const auto create = reinterpret_cast<BrowserModuleFactory>(module.load(BrowserModuleFactoryName))) {
+        const BrowserModuleHost host{BrowserModuleAbiVersion, m_directory, &notifyLeftPressed};
+        m_engine.reset(create(&host));
+        if (!m_engine)
+            problem = module.path() + u" cannot run here: another version, or no Qt WebEngine helper";
+    } else {
+        problem = module.problem();
+    }
     if (!m_engine)
-        qCInfo(lcLoader) << "web view module cannot run here";
+        qCWarning(lcLoader).noquote() << "animations are off:" << problem;
     return m_engine != nullptr;
 }
 

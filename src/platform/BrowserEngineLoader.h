@@ -29,8 +29,9 @@ using BrowserModuleFactory = BrowserModuleEngine* (*)(const BrowserModuleHost* h
 inline constexpr char BrowserModuleFactoryName[] = "folio_create_browser_engine";
 inline constexpr char BrowserModuleName[] = "folio_webview";
 
-// Loads the web view module (and with it Qt WebEngine) on the first navigate. Where the module, Qt WebEngine
-// or its helper is missing, boxes stay empty and nothing is reported to the user.
+// Loads the web view module (and with it Qt WebEngine) on the first navigate. Where the module is missing or
+// damaged (ModuleDirectory.h), or Qt WebEngine or its helper is missing, boxes stay empty and standard error
+// says why.
 //
 // Qt WebEngine loaded this late needs Qt::AA_ShareOpenGLContexts set before the QApplication is created
 // (it crashes on an OpenGL display otherwise); without it the module is not loaded and a warning says why.

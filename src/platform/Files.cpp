@@ -6,6 +6,9 @@
 #include <QMutex>
 #include <QStringEncoder>
 
+#include <cerrno>
+#include <cstring>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +24,49 @@ QByteArray readWholeFile(const QString& path, qint64 maxBytes)
     QByteArray bytes = file.read(qMin(maxBytes, info.size()) + 1);
     if (bytes.size() > maxBytes)
         return {};
+    return bytes;
+}
+
+RegularFile::RegularFile(const QString& path)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        m_problem = errno == ENOENT ? u"does not exist"_qs : QString::fromLocal8Bit(std::strerror(errno));
+        return;
+    }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        m_problem = u"is not a regular file"_qs;
+        ::close(descriptor);
+        return;
+    }
+    m_descriptor = descriptor;
+    m_size = info.st_size;
+    m_executable = (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
+}
+
+RegularFile::~RegularFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+QByteArray RegularFile::read(qint64 maxBytes)
+{
+    QByteArray bytes;
+    if (m_descriptor < 0 || maxBytes <= 0)
+        return bytes;
+    bytes.resize(qMin(maxBytes, qMax<qint64>(m_size, 0) + 1));
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(m_descriptor, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
     return bytes;
 }
 

@@ -40,16 +40,35 @@ QString QtMessageService::shownTitle(const QString& title)
     return title.isEmpty() ? QStringLiteral(" ") : title;
 }
 
-void QtMessageService::showMessage(const QString& text, int style, const QString& title)
+namespace {
+
+// Returns the button that closed the box.
+QMessageBox::StandardButton runModalBox(QMessageBox::Icon icon, const QString& title, const QString& text,
+                                        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape)
 {
     NestedLoop loop(NestedLoop::Kind::Message);
     // A modal message takes the mouse from whatever held it, as the capture of a dragged knob.
     if (QWidget* holder = QWidget::mouseGrabber())
         holder->releaseMouse();
     // On the heap: the owner may go while the box is open, and takes the box with it.
-    QPointer<QMessageBox> box = new QMessageBox(iconFor(style), shownTitle(style == 0 ? QString() : title), text,
-                                                QMessageBox::Ok, messageOwner());
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, messageOwner());
     box->setWindowModality(Qt::ApplicationModal);
-    box->exec();
+    box->setDefaultButton(escape);
+    box->setEscapeButton(escape);
+    const auto answer = static_cast<QMessageBox::StandardButton>(box->exec());
     delete box.data();
+    return answer;
+}
+
+} // namespace
+
+void QtMessageService::showMessage(const QString& text, int style, const QString& title)
+{
+    runModalBox(iconFor(style), shownTitle(style == 0 ? QString() : title), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool QtMessageService::askQuestion(const QString& text)
+{
+    return runModalBox(QMessageBox::Question, shownTitle(QString()), text, QMessageBox::Yes | QMessageBox::No,
+                       QMessageBox::No) == QMessageBox::Yes;
 }

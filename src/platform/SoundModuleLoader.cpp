@@ -11,7 +11,7 @@
 
 namespace {
 
-// Silent unless enabled (QT_LOGGING_RULES="folio.sound.info=true"): a machine without sound is a normal setup.
+// Why sound is off goes to standard error; a machine without a sound server is a normal setup and is not reported.
 Q_LOGGING_CATEGORY(lcSound, "folio.sound", QtWarningMsg)
 
 // Should no window ever be drawn, the music waiting for the module is not kept waiting longer than this.
@@ -34,6 +34,10 @@ void LazySoundServices::loadAfterFirstPaint()
     if (m_tried || m_loadScheduled)
         return;
     m_loadScheduled = true;
+    // Reading and hashing the whole module takes milliseconds (more with debug information): done meanwhile
+    // on a thread of its own, so neither the first window nor what follows it waits for it.
+    m_check =
+        std::async(std::launch::async, [directory = m_directory] { return CheckedModule(directory, SoundModuleName); });
     QCoreApplication::instance()->installEventFilter(this);
     QTimer::singleShot(LatestLoadMs, this, &LazySoundServices::load);
 }
@@ -56,12 +60,17 @@ bool LazySoundServices::load()
     QCoreApplication::instance()->removeEventFilter(this);
 
     // Never unloaded: the sound server's client library keeps threads of its own.
-    if (const auto create = reinterpret_cast<SoundModuleFactory>(
-            moduleEntryPoint(m_directory, SoundModuleName, SoundModuleFactoryName, lcSound))) {
+    CheckedModule module = m_check.valid() ? m_check.get() : CheckedModule(m_directory, SoundModuleName);
+    QString problem;
+    if (const auto create = reinterpret_cast<SoundModuleFactory>(module.load(SoundModuleFactoryName))) {
         m_services.reset(create(SoundModuleAbiVersion));
         if (!m_services)
-            qCInfo(lcSound) << "sound module of another version";
+            problem = module.path() + u" is of another version";
+    } else {
+        problem = module.problem();
     }
+    if (!m_services)
+        qCWarning(lcSound).noquote() << "sound is off:" << problem;
     if (const std::optional<Music> music = std::exchange(m_waitingMusic, std::nullopt))
         loadedMedia().musicPlay(music->mode, music->path);
     return m_services != nullptr;

@@ -1,19 +1,22 @@
 #pragma once
 
 #include "MediaService.h"
+#include "ModuleDirectory.h"
 #include "VolumeService.h"
 
 #include <QObject>
 #include <QString>
 
+#include <future>
 #include <memory>
 #include <optional>
 
 class SoundModuleServices;
 
 // Sound and the system volume from the sound module, loaded off the start path: the sound-server client
-// libraries and the connection cost more than the first window itself. Where the module is missing or the
-// server cannot be reached, the program stays silent.
+// libraries and the connection cost more than the first window itself. Where the module is missing or damaged
+// (ModuleDirectory.h) the program stays silent and standard error says why; so it does, without a word, where
+// the server cannot be reached.
 //
 // Page music, the volume and the mute load the module at once. Background music asked for before the module
 // is there waits for it, so an intro's music never delays the intro's window. Lives on the UI thread, after
@@ -51,6 +54,7 @@ private:
     QString m_directory;
     bool m_tried = false;
     bool m_loadScheduled = false;
+    std::future<CheckedModule> m_check; // started by loadAfterFirstPaint
     std::unique_ptr<SoundModuleServices> m_services;
     SilentMediaService m_silentMedia;
     NoVolumeService m_noVolume;

@@ -2,6 +2,7 @@
 // (scripts/with-pulse.sh).
 
 #include "AudioFixtures.h"
+#include "DamagedModules.h"
 #include "FeedbackLabel.h"
 #include "SoundModuleLoader.h"
 
@@ -16,7 +17,9 @@ private Q_SLOTS:
     void initTestCase();
     void cleanup();
 
-    void missingModuleLeavesTheProgramSilent();
+    void unusableModuleLeavesTheProgramSilent_data();
+    void unusableModuleLeavesTheProgramSilent();
+    void checkedModuleLoadsFromAnyFolder();
     void backgroundMusicWaitsForTheFirstPaint();
     void musicStoppedBeforeTheModuleNeverPlays();
     void pageMusicAndVolumeLoadTheModuleAtOnce();
@@ -43,9 +46,25 @@ void TestSoundModule::cleanup()
         QTRY_VERIFY_WITH_TIMEOUT(sinkInputs().isEmpty(), 3000);
 }
 
-void TestSoundModule::missingModuleLeavesTheProgramSilent()
+void TestSoundModule::unusableModuleLeavesTheProgramSilent_data()
 {
-    LazySoundServices sound(m_dir.path());
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    for (const auto& [kind, reason] : DamagedModuleKinds)
+        QTest::newRow(qPrintable(kind)) << kind << reason;
+}
+
+// No crash (a cut module mapped in would raise SIGBUS), no hang on a FIFO: one line on standard error, then
+// silence.
+void TestSoundModule::unusableModuleLeavesTheProgramSilent()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    QVERIFY(placeModule(QStringLiteral(FOLIO_SOUND_MODULE_DIR "/libfolio_sound.so"), folder.path(), kind));
+    LazySoundServices sound(folder.path());
+    sound.loadAfterFirstPaint(); // as the program does: the check starts at once, on a thread of its own
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^sound is off: .*/libfolio_sound\\.so "_qs + reason));
     FeedbackLabel label(QStringLiteral("标签1"), QString(), nullptr);
     sound.mp3Play(m_dir.filePath(QStringLiteral("three.mp3")), 0, &label);
     sound.musicPlay(-1, m_dir.filePath(QStringLiteral("three.mp3")));
@@ -56,6 +75,14 @@ void TestSoundModule::missingModuleLeavesTheProgramSilent()
     sound.volumeClose(2);
     sound.musicStop();
     QVERIFY(!sound.load());
+}
+
+void TestSoundModule::checkedModuleLoadsFromAnyFolder()
+{
+    QTemporaryDir folder;
+    QVERIFY(placeModule(QStringLiteral(FOLIO_SOUND_MODULE_DIR "/libfolio_sound.so"), folder.path(), u"good"_qs));
+    LazySoundServices sound(folder.path());
+    QVERIFY(sound.load());
 }
 
 void TestSoundModule::backgroundMusicWaitsForTheFirstPaint()

@@ -323,10 +323,11 @@ private Q_SLOTS:
         QTest::newRow("pop-up address that is not a web address")
             << Breakage([](const QString& folder) {
                    edit(u"<弹出网址使用>0</弹出网址使用>"_qs, u"<弹出网址使用>1</弹出网址使用>"_qs)(folder);
-                   edit(u"https://www.example.com/shiciyayun/</弹出网址>"_qs, u"www.example.com</弹出网址>"_qs)(folder);
+                   edit(u"https://www.example.com/shiciyayun/</弹出网址>"_qs,
+                        u"ftp://www.example.com</弹出网址>"_qs)(folder);
                })
             << QStringList{u"outro"_qs,
-                           u"  warning  @1/@2/片尾/弹出网址: address \"www.example.com\" is not an http or "
+                           u"  warning  @1/@2/片尾/弹出网址: address \"ftp://www.example.com\" is not an http or "
                            "https address: nothing opens (start.sml line 68, column 13)"_qs};
     }
 

@@ -129,6 +129,8 @@ for argument in ("-reverse", "-stylesheet=" + style):
 alone = os.path.join(session.work, "bin")
 os.makedirs(alone)
 program = shutil.copy(folio, alone)
+# With its sound module, as an installation has it: a program without one says so on standard error.
+shutil.copytree(os.path.join(os.path.dirname(folio), "sound"), os.path.join(alone, "sound"))
 trace = os.path.join(session.work, "chooser.strace")
 start(program=program, trace=trace)
 check(wait_for(lambda: windows(CHOOSER), 30), "without a publication beside the program a folder chooser shows")

@@ -9,7 +9,7 @@ import shutil
 import subprocess
 import sys
 
-from staged_install import APP_ID, PROGRAMS, expected_files, install
+from staged_install import APP_ID, PROGRAMS, expected_files, install, module_record_mismatches
 
 build = os.path.abspath(sys.argv[1])
 failures = []
@@ -84,6 +84,10 @@ try:
         paths = re.findall(r"\((?:RUNPATH|RPATH)\).*\[(.*)\]", out)
         check(code == 0 and not any(build in p for p in paths), "%s has no search path into the build %s"
               % (os.path.basename(binary), paths))
+
+    for folder in glob.glob(os.path.join(root, "lib/*/folio")):
+        mismatches = module_record_mismatches(folder)
+        check(not mismatches, "each installed module is the file its record describes %s" % mismatches)
 
     code, out = tool(os.path.join(root, "bin/folio"), "--version")
     check(code == 0 and re.fullmatch(r"folio \d+(\.\d+)+", out) is not None, "the installed folio --version: " + out)

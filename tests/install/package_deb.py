@@ -10,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-from staged_install import APP_ID
+from staged_install import APP_ID, module_record_mismatches
 
 SKIP = 77
 build = os.path.abspath(sys.argv[1])
@@ -78,6 +78,10 @@ try:
         cache = "/usr/share/applications/mimeinfo.cache"
         check(os.path.isfile(cache) and "application/x-folio-publication=%s.desktop" % APP_ID in open(cache).read(),
               "the desktop database opens publications with folio")
+        # CPack strips the modules: their records must be made after that.
+        for folder in glob.glob("/usr/lib/*/folio"):
+            mismatches = module_record_mismatches(folder)
+            check(not mismatches, "each packaged module is the file its record describes %s" % mismatches)
         print("== the installed sample", flush=True)
         code = subprocess.run([sys.executable, sample_e2e, "/usr/bin/folio", "/usr/share/folio/sample"]).returncode
         check(code == 0, "the installed folio plays the installed sample")

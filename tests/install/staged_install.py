@@ -1,4 +1,6 @@
 """An installation of the build into a temporary DESTDIR with the prefix the package uses, and what it must hold."""
+import glob
+import hashlib
 import os
 import subprocess
 import tempfile
@@ -18,6 +20,7 @@ def expected_files():
     module = "lib/%s/folio" % library_architecture()
     files = ["bin/" + p for p in PROGRAMS]
     files += [module + "/libfolio_sound.so", module + "/libfolio_webview.so", module + "/player.html", module + "/ruffle/ruffle.js"]
+    files += [module + "/libfolio_sound.so.sum", module + "/libfolio_webview.so.sum"]
     files += ["share/applications/%s.desktop" % APP_ID, "share/metainfo/%s.metainfo.xml" % APP_ID,
               "share/mime/packages/%s.xml" % APP_ID,
               "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
@@ -35,3 +38,24 @@ def install(build):
     subprocess.run(["cmake", "--install", build, "--prefix", "/" + PREFIX], env=env, check=True,
                    stdout=subprocess.DEVNULL)
     return os.path.join(destdir, PREFIX)
+
+
+def module_record_mismatches(folder):
+    """The modules in folder whose record (size and SHA-256, written by the build) does not describe the file that
+    lies beside it, as the program checks before it loads one; and how."""
+    mismatches = []
+    modules = sorted(glob.glob(os.path.join(folder, "lib*.so")))
+    if not modules:
+        mismatches.append("no modules in " + folder)
+    for module in modules:
+        with open(module, "rb") as f:
+            data = f.read()
+        expected = "size %d\nsha256 %s\n" % (len(data), hashlib.sha256(data).hexdigest())
+        try:
+            with open(module + ".sum", encoding="ascii") as f:
+                record = f.read()
+        except OSError as error:
+            record = str(error)
+        if record != expected:
+            mismatches.append("%s: record %r, file %r" % (os.path.basename(module), record, expected))
+    return mismatches

@@ -28,6 +28,14 @@ void RecordingMessages::showMessage(const QString& text, int style, const QStrin
         runModalLoop();
 }
 
+bool RecordingMessages::askQuestion(const QString& text)
+{
+    m_log.add(u"question " + text);
+    if (m_openMilliseconds > 0 || m_whileOpen)
+        runModalLoop();
+    return !answers.isEmpty() && answers.takeFirst();
+}
+
 void RecordingMessages::runModalLoop()
 {
     NestedLoop nested(NestedLoop::Kind::Message);

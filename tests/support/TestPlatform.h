@@ -47,6 +47,8 @@ class RecordingMessages : public MessageService {
 public:
     explicit RecordingMessages(CallLog& log) : m_log(log) {}
     void showMessage(const QString& text, int style, const QString& title) override;
+    // Logged as "question <text>"; answers with the next of answers, no once they are used up.
+    bool askQuestion(const QString& text) override;
     // The codes of the error reports, in order.
     QStringList codes() const;
     // Each message stays open this long, or until closeWhen holds; 0 returns at once.
@@ -59,7 +61,8 @@ public:
     void whileNextOpen(std::function<void()> action) { m_whileOpen = std::move(action); }
 
     QList<RecordedMessage> messages;
-    int open = 0; // messages open now
+    QList<bool> answers; // the reader's answers to the next questions, in order
+    int open = 0;        // messages open now
 
 private:
     void runModalLoop();

@@ -1,10 +1,13 @@
 // LazyBrowserEngine without Qt WebEngine in the picture: absent or broken modules, and what gets linked.
 #include "BrowserBox.h"
 #include "BrowserEngineLoader.h"
+#include "DamagedModules.h"
+#include "ModuleDirectory.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,35 +37,46 @@ class TestWebViewLoader : public QObject {
 private Q_SLOTS:
     void unusableModuleLeavesBoxEmpty_data()
     {
-        QTest::addColumn<QByteArray>("moduleBytes");
-        QTest::newRow("no module") << QByteArray();
-        QTest::newRow("corrupt module") << QByteArray("\x7f"
-                                                      "ELF this is not a shared object");
-        QTest::newRow("empty module file") << QByteArray("");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        for (const auto& [kind, reason] : DamagedModuleKinds)
+            QTest::newRow(qPrintable(kind)) << kind << reason;
     }
 
+    // No crash (a cut module mapped in would raise SIGBUS), no hang on a FIFO: one line on standard error, and
+    // the box stays empty.
     void unusableModuleLeavesBoxEmpty()
     {
-        QFETCH(QByteArray, moduleBytes);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        if (!moduleBytes.isNull()) {
-            QFile module(dir.filePath(QStringLiteral("lib%1.so").arg(QLatin1String(BrowserModuleName))));
-            QVERIFY(module.open(QIODevice::WriteOnly));
-            module.write(moduleBytes);
-        }
+        QVERIFY(placeModule(QStringLiteral(FOLIO_WEBVIEW_MODULE), dir.path(), kind));
         QFile movie(dir.filePath(QStringLiteral("a.swf")));
         QVERIFY(movie.open(QIODevice::WriteOnly));
 
         LazyBrowserEngine engine(dir.path());
         QWidget window;
         BrowserBox box(QStringLiteral("box"), &engine, &window);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"^animations are off: .*/libfolio_webview\\.so "_qs + reason));
         box.navigate(movie.fileName());
         box.navigate(movie.fileName()); // the failed load is not retried or reported twice
         QVERIFY(!engine.load());
         QVERIFY(box.findChildren<QObject*>().isEmpty());
         QCOMPARE(box.currentPath(), movie.fileName());
         QVERIFY(!webEngineMapped());
+    }
+
+    // The built module and a copy of it pass the check that every damaged one above fails.
+    void builtModulePassesTheCheck()
+    {
+        QTemporaryDir dir;
+        QVERIFY(placeModule(QStringLiteral(FOLIO_WEBVIEW_MODULE), dir.path(), u"good"_qs));
+        QCOMPARE(
+            CheckedModule(QFileInfo(QStringLiteral(FOLIO_WEBVIEW_MODULE)).absolutePath(), BrowserModuleName).problem(),
+            QString());
+        QCOMPARE(CheckedModule(dir.path(), BrowserModuleName).problem(), QString());
     }
 
     // Qt WebEngine would crash on the first page under a display with OpenGL.
