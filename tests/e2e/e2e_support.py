@@ -2,6 +2,7 @@
 ImageMagick and xdotool, and a tally of checks."""
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import time
@@ -184,6 +185,17 @@ def wait_for(condition, seconds=30.0):
             return True
         time.sleep(0.1)
     return condition()
+
+
+def edited_copy(sample, folder, edit):
+    """A copy of the sample publication in folder whose start.sml text (GBK) is edit(text)."""
+    shutil.copytree(sample, folder)
+    path = os.path.join(folder, "start.sml")
+    with open(path, "rb") as f:
+        text = f.read().decode("gbk")
+    with open(path, "wb") as f:
+        f.write(edit(text).encode("gbk"))
+    return folder
 
 
 def read_settings(folder):

@@ -5,24 +5,17 @@ repeats it; after the main menu's exit is clicked, the outro has the keys, so Ct
 it (no second outro) and Escape ends the program."""
 import os
 import re
-import shutil
 import sys
 import time
 
-from e2e_support import Session, centre, read_settings, wait_for
+from e2e_support import Session, centre, edited_copy, read_settings, wait_for
 
 folio, sample = sys.argv[1], sys.argv[2]
 session = Session("folio-e2e-keys-after-mouse-")
 check, run, click = session.check, session.run, session.click
 
-publication = os.path.join(session.work, "publication")
-shutil.copytree(sample, publication)
-path = os.path.join(publication, "start.sml")
-with open(path, "rb") as f:
-    text = f.read().decode("gbk")
-text = re.sub(r"<片尾关闭时间>[^<]*</片尾关闭时间>", "<片尾关闭时间>0</片尾关闭时间>", text, count=1)
-with open(path, "wb") as f:
-    f.write(text.encode("gbk"))
+publication = edited_copy(sample, os.path.join(session.work, "publication"), lambda text: re.sub(
+    r"<片尾关闭时间>[^<]*</片尾关闭时间>", "<片尾关闭时间>0</片尾关闭时间>", text, count=1))
 settings = read_settings(publication)
 check(settings.find("片尾").find("片尾关闭时间").text == "0", "the copy's outro stays until it is ended")
 

@@ -5,24 +5,21 @@ dialog over its screen with a blank title, and after OK the screen must still be
 (closing a message once counted as closing the last window and led through the outro)."""
 import os
 import re
-import shutil
 import sys
 
-from e2e_support import Session, centre, read_settings, wait_for
+from e2e_support import Session, centre, edited_copy, read_settings, wait_for
 
 folio, sample = sys.argv[1], sys.argv[2]
 session = Session("folio-e2e-messages-")
 check, run, click = session.check, session.run, session.click
 
-publication = os.path.join(session.work, "publication")
-shutil.copytree(sample, publication)
-path = os.path.join(publication, "start.sml")
-with open(path, "rb") as f:
-    text = f.read().decode("gbk")
-text = re.sub(r'(<子目录1\b[^>]*?)\s左="[^"]*"', r"\1", text, count=1)
-text = re.sub(r'(<停止按钮\b[^>]*?)\s高="[^"]*"', r"\1", text, count=1)
-with open(path, "wb") as f:
-    f.write(text.encode("gbk"))
+
+def without_two_places(text):
+    text = re.sub(r'(<子目录1\b[^>]*?)\s左="[^"]*"', r"\1", text, count=1)
+    return re.sub(r'(<停止按钮\b[^>]*?)\s高="[^"]*"', r"\1", text, count=1)
+
+
+publication = edited_copy(sample, os.path.join(session.work, "publication"), without_two_places)
 settings = read_settings(publication)
 check(settings.find("子目录").find("子目录1").get("左") is None, "the copy's first sub entry has no left")
 # No sound server: mute must say so.

@@ -5,25 +5,19 @@ readers' own press action, the two sliders' values while the music plays and the
 sound server, and the status announced as it changes. Needs Debian's python3 with pyatspi."""
 import os
 import re
-import shutil
 import subprocess
 import sys
 import time
 
-from e2e_support import Session, centre, read_settings, wait_for
+from e2e_support import Session, centre, edited_copy, read_settings, wait_for
 
 folio, sample = sys.argv[1], sys.argv[2]
 session = Session("folio-spoken-")
 check, run = session.check, session.run
 
 # A copy of the sample whose second main entry is titled in its node, as some publications do.
-folder = os.path.join(session.work, "publication")
-shutil.copytree(sample, folder)
-with open(os.path.join(folder, "start.sml"), "rb") as f:
-    sml = f.read().decode("gbk")
-sml = sml.replace('<主目录2 左="250" 顶="214" 宽="300" 高="34"/>', '<主目录2 左="250" 顶="214" 宽="300" 高="34">唐诗</主目录2>')
-with open(os.path.join(folder, "start.sml"), "wb") as f:
-    f.write(sml.encode("gbk"))
+folder = edited_copy(sample, os.path.join(session.work, "publication"), lambda sml: sml.replace(
+    '<主目录2 左="250" 顶="214" 宽="300" 高="34"/>', '<主目录2 左="250" 顶="214" 宽="300" 高="34">唐诗</主目录2>'))
 settings = read_settings(folder)
 
 session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
