@@ -16,12 +16,11 @@
 
 QByteArray readWholeFile(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxBytes || !file.open(QIODevice::ReadOnly))
+    RegularFile file(path);
+    if (!file.isOpen() || file.size() > maxBytes)
         return {};
-    // Read what the file holds now, not what a limit allows: read(n) reserves n bytes up front.
-    QByteArray bytes = file.read(qMin(maxBytes, info.size()) + 1);
+    // One byte beyond the limit tells a file that grew past it since it was opened.
+    QByteArray bytes = file.read(maxBytes + 1);
     if (bytes.size() > maxBytes)
         return {};
     return bytes;
