@@ -43,7 +43,7 @@ QString choosePublicationFolder(const std::function<QString()>& ask, MessageServ
         const QString missing = missingPart(folder);
         if (missing.isEmpty())
             return folder;
-        messages.showMessage(missing + u"\n请选择放有 start.sml 的作品文件夹。", 48, ChooserTitle);
+        messages.showMessage(missing + u"\n请选择放有 start.sml 的作品文件夹。", 48, QStringLiteral("不是作品文件夹"));
     }
 }
 
