@@ -45,7 +45,8 @@ int main(int argc, char* argv[])
         u"Walks every road a reader can take through the publication, with the player's own screens, "
         "and lists every error code, missing or unreadable file, page text, music and picture problem and "
         "fragile file name it meets. Shows no window and writes nothing.\n"
-        "Exit code 0: nothing found; 1: something found; 2: the folder cannot be read."_qs);
+        "Exit code 0: nothing found; 1: something found (errors or only warnings); 2: nothing checked (no such "
+        "folder, no readable start.sml, or a wrong option)."_qs);
     parser.addHelpOption();
     parser.addPositionalArgument(u"publication"_qs, u"The publication folder, or its start.sml, as folio takes it."_qs);
     const QCommandLineOption jsonOption(u"json"_qs, u"Write the findings as JSON, for tools."_qs);
