@@ -190,13 +190,13 @@ XmlElementPlace XmlDocument::nearestElement(const QString& path) const
     return placeOf(deepest, path.split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(0, depth).join(QLatin1Char('/')));
 }
 
-QList<XmlElementPlace> XmlDocument::childElements(const QString& path) const
+QStringList XmlDocument::childElementNames(const QString& path) const
 {
-    QList<XmlElementPlace> children;
+    QStringList names;
     const QDomElement parent = find(path);
     for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
-        children.append(placeOf(child, path + u'/' + child.tagName()));
-    return children;
+        names.append(child.tagName());
+    return names;
 }
 
 std::optional<QString> XmlDocument::peek(const QString& path, const QString& attribute) const

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QDomDocument>
-#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -48,8 +48,8 @@ public:
     using QueryObserver = std::function<void(const QString& path, const QString& attribute, bool found)>;
     void setQueryObserver(QueryObserver observer) { m_observer = std::move(observer); }
     XmlElementPlace nearestElement(const QString& path) const;
-    // The child elements of the element at path, in file order; none where path finds no element.
-    QList<XmlElementPlace> childElements(const QString& path) const;
+    // The names of the child elements of the element at path, in file order; none where path finds no element.
+    QStringList childElementNames(const QString& path) const;
     // The node text (attribute empty) or attribute a query would read, without telling the observer.
     std::optional<QString> peek(const QString& path, const QString& attribute) const;
     // From the last load.

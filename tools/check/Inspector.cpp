@@ -19,6 +19,7 @@
 #include <QtConcurrentRun>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -257,28 +258,32 @@ void Inspector::judgeSpelling(Finding& finding, const XmlElementPlace& nearest)
     const QString wanted = steps[depth];
     if (wanted.startsWith(u'@'))
         return;
-    std::optional<XmlElementPlace> best;
+    QString best;
     int bestDistance = wanted.size() <= 4 ? 2 : 3;
-    for (const XmlElementPlace& child : m_document.childElements(nearest.path)) {
+    for (const QString& name : m_document.childElementNames(nearest.path)) {
         // A name the player reads is no typo.
-        if (m_knownElements.contains(child.name) || !sameNumbers(child.name, wanted))
+        if (m_knownElements.contains(name) || !sameNumbers(name, wanted))
             continue;
-        const int distance = editDistance(child.name, wanted);
+        // The distance is at least the difference in length: long names cost nothing to rule out.
+        if (std::abs(name.size() - wanted.size()) >= bestDistance)
+            continue;
+        const int distance = editDistance(name, wanted);
         if (distance > 0 && distance < bestDistance) {
-            best = child;
+            best = name;
             bestDistance = distance;
         }
     }
-    if (!best)
+    if (best.isEmpty())
         return;
+    const XmlElementPlace misspelt = m_document.nearestElement(nearest.path + u'/' + best);
     finding.kind = Finding::Kind::Spelling;
-    finding.node = best->path;
+    finding.node = misspelt.path;
     finding.attribute.clear();
-    finding.nearest = best->path;
-    finding.line = best->line;
-    finding.column = best->column;
+    finding.nearest = misspelt.path;
+    finding.line = misspelt.line;
+    finding.column = misspelt.column;
     finding.cause = wanted;
-    finding.message = u"<" + best->name + u"> is no element the player knows; did you mean " + wanted + u"?";
+    finding.message = u"<" + best + u"> is no element the player knows; did you mean " + wanted + u"?";
 }
 
 void Inspector::messageShown(const QString& text, int style, const QString& title)
