@@ -300,6 +300,14 @@ void TestExport::brokenCopies_data()
     QTest::newRow("missing music") << removeFile(u"mp3/02-01-1.mp3"_qs) << QStringList() << 1
                                    << QStringList{u"folio-export: mp3/02-01-1.mp3: missing"_qs} << QStringList()
                                    << QStringList{u"02-01-1"_qs} << QStringList() << QStringList();
+    QTest::newRow("music that does not decode")
+        << Breakage([](const QString& folder) {
+               QFile music(folder + u"/mp3/03-01-2.mp3");
+               QVERIFY(music.open(QIODevice::WriteOnly | QIODevice::Truncate) && music.write("no MP3 at all") > 0);
+           })
+        << QStringList() << 1
+        << QStringList{u"folio-export: mp3/03-01-2.mp3: does not decode as MP3: the music stays silent"_qs}
+        << QStringList() << QStringList{u"03-01-2"_qs} << QStringList() << QStringList();
     QStringList hiddenPages;
     QStringList hiddenColumns;
     for (const QString& name : pageFiles(Sample)) {
