@@ -40,12 +40,10 @@ PageStyle styleOf(const AppState& state)
 }
 
 // The description's first phrase names the work; the whole of it describes it.
-void readTitle(const QString& folder, Book& book)
+void readTitle(const XmlDocument& document, const QString& folder, Book& book)
 {
-    XmlDocument document;
     QString description;
-    if (document.load(resolveResourcePath(folder, QStringLiteral("\\start.sml"))) &&
-        document.getText(QStringLiteral("@1/说明"), description))
+    if (document.getText(QStringLiteral("@1/说明"), description))
         book.description = description.simplified();
     static const QList<QChar> ends{u'：', u':', u'。', u'，', u',', u'；', u'\n'};
     qsizetype end = description.size();
@@ -134,9 +132,12 @@ std::optional<Book> readBook(const QString& folder, const PlayerSettings& settin
     if (!result)
         return std::nullopt;
 
+    const QString startFile = resolveResourcePath(folder, QStringLiteral("\\start.sml"));
+    XmlDocument document;
+    document.load(startFile);
     Book book;
-    readTitle(folder, book);
-    book.modified = QFileInfo(resolveResourcePath(folder, QStringLiteral("\\start.sml"))).lastModified().toUTC();
+    readTitle(document, folder, book);
+    book.modified = QFileInfo(startFile).lastModified().toUTC();
     book.style = collector.m_style;
     book.pages = collector.m_pages;
 
@@ -148,10 +149,8 @@ std::optional<Book> readBook(const QString& folder, const PlayerSettings& settin
             wanted.insert(fileName(QStringLiteral("mp3"), page, column.number, QStringLiteral("mp3")));
         }
     }
-    XmlDocument document;
     QString useMainMenu;
-    if (document.load(resolveResourcePath(folder, QStringLiteral("\\start.sml"))) &&
-        document.getText(QStringLiteral("@1/@2/主目录/使用主目录"), useMainMenu) && useMainMenu == u"1") {
+    if (document.getText(QStringLiteral("@1/@2/主目录/使用主目录"), useMainMenu) && useMainMenu == u"1") {
         wanted.insert(coverFile);
         book.cover = coverPicture(folder);
     }
