@@ -206,6 +206,7 @@ private Q_SLOTS:
     void sampleBook();
     void brokenCopies_data();
     void brokenCopies();
+    void bookWithoutPages();
     void cannotExport_data();
     void cannotExport();
 };
@@ -383,6 +384,30 @@ void TestExport::brokenCopies()
     }
     QVERIFY(columnsSeen > 0);
 
+    const QString verdict = epubCheck(book);
+    QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
+}
+
+void TestExport::bookWithoutPages()
+{
+    // Entries that open their own files and no main menu: a book of a title page and its contents alone.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("publication"));
+    QVERIFY(copyFolder(Sample, folder));
+    edit(u"<使用内容页>1</使用内容页>"_qs, u"<使用内容页>0</使用内容页>"_qs)(folder);
+    edit(u"<使用主目录>1</使用主目录>"_qs, u"<使用主目录>0</使用主目录>"_qs)(folder);
+    const QString book = dir.filePath(QStringLiteral("book.epub"));
+
+    const Run run = exportBook({folder, book});
+    QCOMPARE(run.errors, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QList<Entry> entries = unpack(book);
+    QStringList names;
+    for (const Entry& entry : entries)
+        names.append(entry.name);
+    QCOMPARE(names, (QStringList{u"mimetype"_qs, u"META-INF/container.xml"_qs, u"EPUB/package.opf"_qs,
+                                 u"EPUB/nav.xhtml"_qs, u"EPUB/style.css"_qs, u"EPUB/cover.xhtml"_qs}));
+    QCOMPARE(navigationLinks(entries), QStringList{u"cover.xhtml"_qs});
     const QString verdict = epubCheck(book);
     QVERIFY2(verdict.isEmpty(), qPrintable(verdict));
 }
