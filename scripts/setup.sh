@@ -15,6 +15,7 @@ packages=(
     qt6-webengine-dev nodejs
     clang libclang-rt-14-dev
     librsvg2-bin dpkg-dev file desktop-file-utils appstream libxml2-utils man-db lintian
+    epubcheck
 )
 # Some machines carry a Node.js build that brings its own npm and conflicts with the Debian package.
 command -v npm >/dev/null 2>&1 || packages+=(npm)

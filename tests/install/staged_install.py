@@ -7,7 +7,7 @@ import tempfile
 
 APP_ID = "io.github.folio.Player"
 PREFIX = "usr"
-PROGRAMS = ["folio", "folio-check", "folio-make-sample", "folio-pagetext", "folio-swf-writer"]
+PROGRAMS = ["folio", "folio-check", "folio-export", "folio-make-sample", "folio-pagetext", "folio-swf-writer"]
 
 
 def library_architecture():

@@ -58,7 +58,8 @@ void closeAllWindows()
 
 } // namespace
 
-std::optional<CheckResult> checkPublication(const QString& folder, const PlayerSettings& settings, QString& problem)
+std::optional<CheckResult> checkPublication(const QString& folder, const PlayerSettings& settings, QString& problem,
+                                            const ColumnShown& columnShown)
 {
     if (!readablePublication(folder, problem))
         return std::nullopt;
@@ -75,6 +76,7 @@ std::optional<CheckResult> checkPublication(const QString& folder, const PlayerS
 
     const int startFileRoad = inspector.beginRoad(QStringLiteral("start.sml"), QStringLiteral("start.sml"));
     RoadWalker walker(context, inspector);
+    walker.setColumnShown(columnShown);
     walker.walk();
     closeAllWindows();
     inspector.finish();

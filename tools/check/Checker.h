@@ -2,10 +2,17 @@
 
 #include "Finding.h"
 
+#include <functional>
 #include <optional>
 
+class ContentWindow;
+struct AppState;
 struct PlayerSettings;
+
+// Hears each column of each page as the walk brings it on screen, while the page stands.
+using ColumnShown = std::function<void(const ContentWindow& page, const AppState& state)>;
 
 // Walks the publication in folder the way the player would and lists what it would stumble on. Empty, with
 // problem set, when the folder cannot be read as a publication at all. Needs a QApplication; writes nothing.
-std::optional<CheckResult> checkPublication(const QString& folder, const PlayerSettings& settings, QString& problem);
+std::optional<CheckResult> checkPublication(const QString& folder, const PlayerSettings& settings, QString& problem,
+                                            const ColumnShown& columnShown = {});

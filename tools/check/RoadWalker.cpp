@@ -229,6 +229,8 @@ void RoadWalker::walkPage(ContentWindow* window, const QString& page, int road)
 {
     settle(window);
     const auto walkColumn = [&] {
+        if (m_columnShown)
+            m_columnShown(*window, m_context.state);
         PictureButton* run = button(window, QStringLiteral("运行按钮"));
         if (shown(run))
             click(run);

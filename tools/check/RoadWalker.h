@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Checker.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -23,6 +25,7 @@ public:
 
     // False when start.sml did not load: the player ends there, and so does the walk.
     bool walk();
+    void setColumnShown(ColumnShown columnShown) { m_columnShown = std::move(columnShown); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,4 +47,5 @@ private:
     int m_introRoad = -1;
     bool m_watchingIntro = false;
     bool m_playerButtonsWalked = false;
+    ColumnShown m_columnShown;
 };

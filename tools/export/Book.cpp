@@ -1,0 +1,174 @@
+#include "Book.h"
+
+#include "AppState.h"
+#include "Checker.h"
+#include "ContentWindow.h"
+#include "Files.h"
+#include "PageTextBox.h"
+#include "PictureDecoder.h"
+#include "Report.h"
+#include "ScreenSteps.h"
+#include "TextNumber.h"
+#include "XmlDocument.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSet>
+
+namespace {
+
+// The largest cover kept; a background is the size of the window.
+constexpr QSize CoverSize(1600, 1200);
+
+QColor colourFromValue(int value)
+{
+    const auto bits = quint32(value);
+    return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
+}
+
+PageStyle styleOf(const AppState& state)
+{
+    PageStyle style;
+    style.text = colourFromValue(ContentWindow::hexTextToNumber(state.bodyTextColor));
+    style.background = colourFromValue(ContentWindow::hexTextToNumber(state.bodyBackColor));
+    const int points = textToInt(state.bodyFontSize);
+    if (points > 0)
+        style.points = qMin(points, PageTextBox::LargestPoints);
+    return style;
+}
+
+// The description's first phrase names the work; the whole of it describes it.
+void readTitle(const XmlDocument& document, const QString& folder, Book& book)
+{
+    QString description;
+    if (document.getText(QStringLiteral("@1/说明"), description))
+        book.description = description.simplified();
+    static const QList<QChar> ends{u'：', u':', u'。', u'，', u',', u'；', u'\n'};
+    qsizetype end = description.size();
+    for (QChar mark : ends) {
+        const qsizetype at = description.indexOf(mark);
+        if (at >= 0)
+            end = qMin(end, at);
+    }
+    book.title = description.left(end).simplified();
+    if (book.title.isEmpty())
+        book.title = QDir(folder).dirName();
+}
+
+QByteArray coverPicture(const QString& folder)
+{
+    const QByteArray bytes = readPictureFile(resolveResourcePath(folder, QStringLiteral("\\bmp\\主目录底图.bmp")));
+    const QImage image = decodePictureBytes(bytes, CoverSize).image;
+    if (image.isNull())
+        return {};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? png : QByteArray();
+}
+
+// Collects the columns as the walk shows them.
+class PageCollector {
+public:
+    void columnShown(const ContentWindow& window, const AppState& state)
+    {
+        if (m_pages.isEmpty())
+            m_style = styleOf(state);
+        const int mainEntry = textToInt(state.currentMainNo);
+        const int subEntry = textToInt(state.currentSubNo);
+        if (m_pages.isEmpty() || m_pages.last().mainEntry != mainEntry || m_pages.last().subEntry != subEntry)
+            m_pages.append(BookPage{mainEntry, subEntry, {}});
+        BookColumn column;
+        column.number = textToInt(state.currentColumnNo);
+        if (const auto* box = window.findChild<const PageTextBox*>(QStringLiteral("文本框")))
+            column.text = box->toPlainText().replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
+        if (const auto* music = window.findChild<const QLineEdit*>(QStringLiteral("音乐文件编辑框")))
+            column.musicPath = music->text();
+        m_pages.last().columns.append(column);
+    }
+
+    QList<BookPage> m_pages;
+    PageStyle m_style;
+};
+
+QString fileName(const QString& folder, const BookPage& page, int column, const QString& extension)
+{
+    return folder + u'/' + page.name() + u'-' + QString::number(column) + u'.' + extension;
+}
+
+// Files the book takes in that the walk found wanting, each once, in the order walked.
+QList<const Finding*> problemsWith(const CheckResult& result, const QSet<QString>& wanted)
+{
+    QList<const Finding*> problems;
+    QSet<QString> listed;
+    for (const Road& road : result.roads) {
+        for (const Finding& finding : road.findings) {
+            if (finding.severity == Finding::Severity::Error && wanted.contains(finding.file) &&
+                !listed.contains(finding.file + finding.message)) {
+                listed.insert(finding.file + finding.message);
+                problems.append(&finding);
+            }
+        }
+    }
+    return problems;
+}
+
+} // namespace
+
+QString BookPage::name() const
+{
+    return twoDigits(mainEntry) + u'-' + twoDigits(subEntry);
+}
+
+std::optional<Book> readBook(const QString& folder, const PlayerSettings& settings, QString& problem)
+{
+    PageCollector collector;
+    const std::optional<CheckResult> result =
+        checkPublication(folder, settings, problem, [&collector](const ContentWindow& window, const AppState& state) {
+            collector.columnShown(window, state);
+        });
+    if (!result)
+        return std::nullopt;
+
+    const QString startFile = resolveResourcePath(folder, QStringLiteral("\\start.sml"));
+    XmlDocument document;
+    document.load(startFile);
+    Book book;
+    readTitle(document, folder, book);
+    book.modified = QFileInfo(startFile).lastModified().toUTC();
+    book.style = collector.m_style;
+    book.pages = collector.m_pages;
+
+    const QString coverFile = QStringLiteral("bmp/主目录底图.bmp");
+    QSet<QString> wanted;
+    for (const BookPage& page : std::as_const(book.pages)) {
+        for (const BookColumn& column : page.columns) {
+            wanted.insert(fileName(QStringLiteral("cug"), page, column.number, QStringLiteral("cug")));
+            wanted.insert(fileName(QStringLiteral("mp3"), page, column.number, QStringLiteral("mp3")));
+        }
+    }
+    QString useMainMenu;
+    if (document.getText(QStringLiteral("@1/@2/主目录/使用主目录"), useMainMenu) && useMainMenu == u"1") {
+        wanted.insert(coverFile);
+        book.cover = coverPicture(folder);
+    }
+
+    QSet<QString> failedFiles;
+    for (const Finding* finding : problemsWith(*result, wanted)) {
+        failedFiles.insert(finding->file);
+        book.leftOut.append(findingText(*finding));
+    }
+    for (BookPage& page : book.pages) {
+        for (BookColumn& column : page.columns) {
+            if (failedFiles.contains(fileName(QStringLiteral("cug"), page, column.number, QStringLiteral("cug"))))
+                column.text.clear();
+            if (failedFiles.contains(fileName(QStringLiteral("mp3"), page, column.number, QStringLiteral("mp3"))))
+                column.musicPath.clear();
+        }
+    }
+    if (wanted.contains(coverFile) && book.cover.isEmpty() && !failedFiles.contains(coverFile))
+        book.leftOut.append(coverFile + u": not a picture the cover can be made from");
+    return book;
+}

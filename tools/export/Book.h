@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+struct PlayerSettings;
+
+// One column of a page as the player shows it.
+struct BookColumn {
+    int number = 1;
+    QString text;      // as the text box shows it; empty when the page text did not open
+    QString musicPath; // the MP3 that plays with it; empty when there is none to take
+};
+
+// The page of one sub entry, with the columns a reader can reach.
+struct BookPage {
+    int mainEntry = 1;
+    int subEntry = 1;
+    QList<BookColumn> columns;
+    QString name() const; // "03-02"
+};
+
+// The page text's look, from start.sml.
+struct PageStyle {
+    QColor text = Qt::black;
+    QColor background = Qt::white;
+    int points = 9;
+};
+
+// What a reader can reach in a publication, gathered by walking it with the player's own screens.
+struct Book {
+    QString title;
+    QString description;
+    QDateTime modified; // of start.sml, so the same publication gives the same package
+    QByteArray cover;   // the main menu's background as PNG; empty when there is none
+    PageStyle style;
+    QList<BookPage> pages;
+    QStringList leftOut; // what did not go in, one line each in the checker's words
+};
+
+// Empty, with problem set, when the folder cannot be read as a publication. Needs a QApplication; writes nothing.
+std::optional<Book> readBook(const QString& folder, const PlayerSettings& settings, QString& problem);

@@ -1,0 +1,123 @@
+// folio-export: makes an EPUB 3 book of what a reader can reach in a publication, for any e-book reader.
+
+#include "Book.h"
+#include "CommandLine.h"
+#include "EpubExport.h"
+#include "PlayerSettings.h"
+#include "ProgramArguments.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+
+namespace {
+
+enum ExitCode { Complete = 0, LeftOut = 1, CannotExport = 2 };
+
+void complain(const QString& message)
+{
+    std::fprintf(stderr, "folio-export: %s\n", qPrintable(message));
+}
+
+void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// Every column's music stays open until the package is written: up to 400 files.
+void allowManyOpenFiles()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// The book must not land inside the publication, which is never changed.
+bool insideFolder(const QString& path, const QString& folder)
+{
+    const QString directory = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    const QString publication = QFileInfo(folder).canonicalFilePath();
+    return !directory.isEmpty() && !publication.isEmpty() &&
+           (directory == publication || directory.startsWith(publication + u'/'));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // Never a window on a real display, whatever the environment says.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet);
+    ProgramNameOnly qtArguments(argc, argv);
+    QApplication app(qtArguments.argc(), qtArguments.argv());
+    QApplication::setApplicationName(u"folio-export"_qs);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        u"Makes an EPUB 3 book of the publication in FOLDER: one page for each page a reader can reach, with "
+        "its columns' texts and music, a table of contents that follows the menus, and the main menu's "
+        "background as the cover. What cannot go in is listed on standard error. The publication is not changed.\n"
+        "Exit code 0: everything went in; 1: something was left out; 2: the folder cannot be read or the book "
+        "cannot be written."_qs);
+    parser.addHelpOption();
+    parser.addPositionalArgument(u"FOLDER"_qs, u"The publication folder, or its start.sml."_qs);
+    parser.addPositionalArgument(u"OUT.epub"_qs, u"The book to write."_qs);
+    const QCommandLineOption passwordOption(u"password"_qs, u"The page-text password."_qs, u"password"_qs);
+    const QCommandLineOption iniOption(u"ini"_qs, u"A player.ini to take the player's settings from."_qs, u"file"_qs);
+    parser.addOption(passwordOption);
+    parser.addOption(iniOption);
+    if (!parser.parse(programArguments(argc, argv))) {
+        complain(parser.errorText());
+        return CannotExport;
+    }
+    if (parser.isSet(u"help"_qs)) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return Complete;
+    }
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 2) {
+        complain(u"usage: folio-export [--password P | --ini player.ini] FOLDER OUT.epub"_qs);
+        return CannotExport;
+    }
+    if (parser.isSet(passwordOption) && parser.isSet(iniOption)) {
+        complain(u"give either --password or --ini, not both"_qs);
+        return CannotExport;
+    }
+    PlayerSettings settings;
+    if (parser.isSet(passwordOption)) {
+        settings.pageTextPassword = parser.value(passwordOption);
+    } else if (parser.isSet(iniOption)) {
+        const QString ini = parser.value(iniOption);
+        if (!QFileInfo(ini).isFile()) {
+            complain(u"cannot read %1: no such file"_qs.arg(ini));
+            return CannotExport;
+        }
+        settings = PlayerSettings::load(ini);
+    }
+
+    const QString folder = publicationFolderFromArgument(args[0]);
+    const QString out = args[1];
+    if (insideFolder(out, folder)) {
+        complain(u"%1: the book would change the publication; write it outside %2"_qs.arg(out, folder));
+        return CannotExport;
+    }
+    allowManyOpenFiles();
+    QString problem;
+    const std::optional<Book> book = readBook(folder, settings, problem);
+    if (!book) {
+        complain(problem);
+        return CannotExport;
+    }
+    QStringList leftOut = book->leftOut;
+    if (!writeEpub(*book, out, leftOut, problem)) {
+        complain(u"cannot write %1: %2"_qs.arg(out, problem));
+        return CannotExport;
+    }
+    for (const QString& line : std::as_const(leftOut))
+        complain(line);
+    return leftOut.isEmpty() ? Complete : LeftOut;
+}
