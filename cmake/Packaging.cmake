@@ -1,5 +1,5 @@
 # The Debian package: `cpack -G DEB` in the build folder (scripts/package.sh does the whole road).
-set(FOLIO_PACKAGE_MAINTAINER "folio developers <folio@localhost>" CACHE STRING "Maintainer field of the Debian package")
+# FOLIO_PACKAGE_MAINTAINER comes from data/CMakeLists.txt, whose changelog names it too.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME folio)

@@ -14,7 +14,7 @@ packages=(
     at-spi2-core python3-pyatspi dbus-daemon
     qt6-webengine-dev nodejs
     clang libclang-rt-14-dev
-    librsvg2-bin dpkg-dev file desktop-file-utils appstream libxml2-utils man-db
+    librsvg2-bin dpkg-dev file desktop-file-utils appstream libxml2-utils man-db lintian
     epubcheck
 )
 # Some machines carry a Node.js build that brings its own npm and conflicts with the Debian package.

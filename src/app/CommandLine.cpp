@@ -29,12 +29,6 @@ QString helpText(const QCommandLineParser& parser, const QString& program)
     return text;
 }
 
-QString programFolder()
-{
-    // applicationDirPath() needs the application object, which does not exist yet.
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-}
-
 // The path tried goes to standard error; the reader still gets the fatal message of the start sequence.
 void reportMissingPublication(const QString& folder)
 {
@@ -51,6 +45,12 @@ QString publicationFolderFromArgument(const QString& argument)
     if (!info.isDir() && info.fileName().compare(u"start.sml", Qt::CaseInsensitive) == 0)
         return QDir::cleanPath(info.absolutePath());
     return QDir::cleanPath(info.absoluteFilePath());
+}
+
+QString programFile()
+{
+    // applicationFilePath() needs the application object, which does not exist yet.
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
 bool hasStartFile(const QString& folder)
@@ -96,7 +96,7 @@ StartRequest readCommandLine(int argc, char* argv[])
             reportMissingPublication(folder);
         return {folder, std::nullopt};
     }
-    const QString beside = programFolder();
+    const QString beside = QFileInfo(programFile()).absolutePath();
     if (hasStartFile(beside))
         return {beside, std::nullopt};
     return {{}, choosePublicationAndReopen(argc, argv)};

@@ -20,5 +20,8 @@ StartRequest readCommandLine(int argc, char* argv[]);
 // The folder a publication argument names: the folder itself, or the folder of a start.sml given by path.
 QString publicationFolderFromArgument(const QString& argument);
 
+// The program's own file, its links followed; usable before the application object exists.
+QString programFile();
+
 // True when folder holds a start.sml as the player looks it up.
 bool hasStartFile(const QString& folder);

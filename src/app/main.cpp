@@ -10,6 +10,7 @@
 #include "ProgramArguments.h"
 #include "ScreenContext.h"
 #include "ShellService.h"
+#include "SoundClientSetup.h"
 #include "SoundModuleLoader.h"
 #include "StartSequence.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char* argv[])
     if (request.exitCode)
         return *request.exitCode;
     const QString runDirectory = request.runDirectory;
+    keepSoundClientFromWriting();
     prepareGraphics(runDirectory);
     ProgramNameOnly qtArguments(argc, argv);
     QApplication application(qtArguments.argc(), qtArguments.argv());

@@ -17,6 +17,6 @@ public:
     virtual void resourceResolved(const QString& relative, const QString& path, ResourceMatch match) = 0;
     // A picture file was given to target, a control or a window, which decoded it into picture.
     virtual void pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture) = 0;
-    // A page text file was read.
-    virtual void pageRead(const QString& path, PageFileStatus status) = 0;
+    // A page text file was read; text is what the page shows.
+    virtual void pageRead(const QString& path, PageFileStatus status, const QString& text) = 0;
 };

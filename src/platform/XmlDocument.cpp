@@ -185,13 +185,39 @@ XmlElementPlace XmlDocument::nearestElement(const QString& path) const
     QDomElement deepest;
     int depth = 0;
     find(path, &deepest, &depth);
-    XmlElementPlace place;
     if (deepest.isNull())
-        return place;
-    place.path = path.split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(0, depth).join(QLatin1Char('/'));
-    place.name = deepest.tagName();
-    place.line = deepest.lineNumber();
-    place.column = deepest.columnNumber();
+        return {};
+    return placeOf(deepest, path.split(QLatin1Char('/'), Qt::SkipEmptyParts).mid(0, depth).join(QLatin1Char('/')));
+}
+
+QStringList XmlDocument::childElementNames(const QString& path) const
+{
+    QStringList names;
+    const QDomElement parent = find(path);
+    for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        names.append(child.tagName());
+    return names;
+}
+
+std::optional<QString> XmlDocument::peek(const QString& path, const QString& attribute) const
+{
+    const QDomElement element = find(path);
+    if (element.isNull())
+        return std::nullopt;
+    if (attribute.isEmpty())
+        return element.text();
+    if (!element.hasAttribute(attribute))
+        return std::nullopt;
+    return element.attribute(attribute);
+}
+
+XmlElementPlace XmlDocument::placeOf(const QDomElement& element, const QString& path) const
+{
+    XmlElementPlace place;
+    place.path = path;
+    place.name = element.tagName();
+    place.line = element.lineNumber();
+    place.column = element.columnNumber();
     // The parser tells where the start tag ends; authors look for where it begins, maybe lines earlier.
     qsizetype offset = 0;
     for (int line = 1; line < place.line && offset >= 0; ++line) {

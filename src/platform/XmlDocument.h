@@ -2,8 +2,10 @@
 
 #include <QDomDocument>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 // What the decoder of an XML file decided, for authors' tools.
 struct XmlDecoding {
@@ -46,6 +48,10 @@ public:
     using QueryObserver = std::function<void(const QString& path, const QString& attribute, bool found)>;
     void setQueryObserver(QueryObserver observer) { m_observer = std::move(observer); }
     XmlElementPlace nearestElement(const QString& path) const;
+    // The names of the child elements of the element at path, in file order; none where path finds no element.
+    QStringList childElementNames(const QString& path) const;
+    // The node text (attribute empty) or attribute a query would read, without telling the observer.
+    std::optional<QString> peek(const QString& path, const QString& attribute) const;
     // From the last load.
     const XmlDecoding& decoding() const { return m_decoding; }
     const XmlLoadFailure& loadFailure() const { return m_failure; }
@@ -57,6 +63,7 @@ private:
     // deepest and depth: the last element found on the way and how many steps led to it.
     QDomElement find(const QString& path, QDomElement* deepest = nullptr, int* depth = nullptr) const;
     bool fail(const QString& reason, int line = 0, int column = 0);
+    XmlElementPlace placeOf(const QDomElement& element, const QString& path) const;
 
     QDomDocument m_document;
     QString m_text; // as parsed, to tell where elements start

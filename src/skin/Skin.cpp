@@ -57,10 +57,10 @@ void loadResourcePicture(const Platform& platform, DesignWindow* window, const Q
 QString loadPageText(const Platform& platform, const QString& path)
 {
     PageFileStatus status = PageFileStatus::Missing;
-    const QByteArray bytes = readPageEntry(path, platform.settings.pageTextPassword, status);
+    const QString text = decodePageText(readPageEntry(path, platform.settings.pageTextPassword, status));
     if (platform.observer)
-        platform.observer->pageRead(path, status);
-    return decodePageText(bytes);
+        platform.observer->pageRead(path, status, text);
+    return text;
 }
 
 void loadButtonPictures(const Platform& platform, PictureButton* button, const QString& pictureName)

@@ -93,13 +93,14 @@ void run(const QString& folder, const QString& program, const QStringList& argum
 }
 
 // A page text written as GBK and packed by 7-Zip or zip, as authors make them.
-Breakage packPage(const QString& relative, const QString& program, const QStringList& options)
+Breakage packPage(const QString& relative, const QString& program, const QStringList& options,
+                  const QString& page = QStringLiteral("静夜思\r\n床前明月光，疑是地上霜。\r\n").repeated(40))
 {
-    return [relative, program, options](const QString& folder) {
+    return [relative, program, options, page](const QString& folder) {
         QFile text(folder + u"/page.txt");
         QVERIFY(text.open(QIODevice::WriteOnly));
         QStringEncoder gbk("GB18030");
-        text.write(gbk.encode(QStringLiteral("静夜思\r\n床前明月光，疑是地上霜。\r\n").repeated(40)));
+        text.write(gbk.encode(page));
         text.close();
         QFile::remove(folder + u'/' + relative);
         run(folder, program, options + QStringList{relative, u"page.txt"_qs});
@@ -121,7 +122,7 @@ QStringList codesOf(const CheckResult& result, const QString& road)
         if (each.name != road)
             continue;
         for (const Finding& finding : each.findings)
-            if (finding.kind == Finding::Kind::Code)
+            if (!finding.code.isEmpty())
                 codes.append(finding.code);
     }
     return codes;
@@ -239,6 +240,39 @@ private Q_SLOTS:
         QTest::newRow("page with the wrong password")
             << packPage(u"cug/01-02-1.cug"_qs, u"7z"_qs, {u"a"_qs, u"-tzip"_qs, u"-mem=AES256"_qs, u"-pnot-it"_qs})
             << QStringList{u"page 01-02"_qs, u"  error    cug/01-02-1.cug: page text does not open: wrong password"_qs};
+        QTest::newRow("page compressed with LZMA")
+            << packPage(u"cug/01-02-1.cug"_qs, u"7z"_qs,
+                        {u"a"_qs, u"-tzip"_qs, u"-mem=AES256"_qs, u"-mm=LZMA"_qs, u"-pkpdwmv80694153"_qs})
+            << QStringList{u"page 01-02"_qs,
+                           u"  error    cug/01-02-1.cug: page text does not open: it is compressed with LZMA, which "
+                           "the player does not read; pack it again with Deflate (7-Zip's default, -mm=Deflate)"_qs};
+        QTest::newRow("page with no text")
+            << packPage(u"cug/01-02-2.cug"_qs, u"zip"_qs, {u"-q"_qs, u"-P"_qs, u"kpdwmv80694153"_qs}, u" \r\n\r\n"_qs)
+            << QStringList{u"page 01-02 column 2"_qs,
+                           u"  warning  cug/01-02-2.cug: the page text is empty: the column shows nothing"_qs};
+        QTest::newRow("font size in full-width digits")
+            << edit(u"<正文 字号=\"12\""_qs, u"<正文 字号=\"１２\""_qs)
+            << QStringList{u"start"_qs,
+                           u"  warning  @1/@2/内容页/正文 字号: \"１２\" reads as 0, not 12: write 12 in ASCII digits "
+                           "(start.sml line 46, column 13)"_qs};
+        QTest::newRow("place with a unit")
+            << edit(u"<播放按钮 左=\"524\""_qs, u"<播放按钮 左=\"524px\""_qs)
+            << QStringList{
+                   u"page 01-01"_qs,
+                   u"  warning  @1/@2/内容页/播放按钮 左: \"524px\" reads as 524: the unit px is ignored; write "
+                   "the number alone (start.sml line 54, column 13) [also on 16 more roads]"_qs};
+        QTest::newRow("misspelt element")
+            << edit(u"<播放按钮 左=\"524\""_qs, u"<播放按扭 左=\"524\""_qs)
+            << QStringList{
+                   u"page 01-01"_qs,
+                   u"  error    E058  @1/@2/内容页/播放按扭: <播放按扭> is no element the player knows; did you "
+                   "mean 播放按钮? (start.sml line 54, column 13)"_qs,
+                   u"           follows: jpg/播放按钮1.jpg: picture is 36 × 36 but 播放按钮 is 40 × 40: it is drawn "
+                   "stretched"_qs,
+                   u"           follows: jpg/播放按钮3.jpg: picture is 36 × 36 but 播放按钮 is 40 × 40: it is drawn "
+                   "stretched"_qs,
+                   u"           follows: jpg/播放按钮2.jpg: picture is 36 × 36 but 播放按钮 is 40 × 40: it is drawn "
+                   "stretched"_qs};
         QTest::newRow("ZipCrypto page with the right password reads")
             << packPage(u"cug/01-02-2.cug"_qs, u"zip"_qs, {u"-q"_qs, u"-P"_qs, u"kpdwmv80694153"_qs}) << QStringList();
         QTest::newRow("damaged page") << Breakage([](const QString& folder) {
@@ -261,14 +295,14 @@ private Q_SLOTS:
                })
             << QStringList{u"page 02-02 column 2"_qs,
                            u"  error    mp3/02-02-2.mp3: does not decode as MP3: the music stays silent"_qs};
-        QTest::newRow("picture of the wrong size") << Breakage([](const QString& folder) {
-            run(folder, u"convert"_qs, {u"-size"_qs, u"50x20"_qs, u"xc:#3060a0"_qs, u"jpg/子目录退出按钮-1.jpg"_qs});
-        })
-                                                   << QStringList{
-                                                          u"sub-menu 01"_qs,
-                                                          u"  warning  jpg/子目录退出按钮-1.jpg: picture is 50×20 but "
-                                                          u"子目录退出按钮 "
-                                                          "is 84×39: it is drawn stretched [also on 3 more roads]"_qs};
+        QTest::newRow("picture of the wrong size")
+            << Breakage([](const QString& folder) {
+                   run(folder, u"convert"_qs,
+                       {u"-size"_qs, u"50x20"_qs, u"xc:#3060a0"_qs, u"jpg/子目录退出按钮-1.jpg"_qs});
+               })
+            << QStringList{u"sub-menu 01"_qs, u"  warning  jpg/子目录退出按钮-1.jpg: picture is 50 × 20 but "
+                                              u"子目录退出按钮 "
+                                              "is 84 × 39: it is drawn stretched [also on 3 more roads]"_qs};
         QTest::newRow("picture that does not decode") << Breakage([](const QString& folder) {
             QFile file(folder + u"/jpg/在线服务-2.jpg");
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -442,6 +476,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("saying");
         QTest::newRow("the sample is clean") << Sample << QStringList() << 0 << u"summary: no findings on 77 roads"_qs;
+        QTest::newRow("its start.sml, as the player takes it")
+            << Sample + u"/start.sml" << QStringList() << 0 << u"summary: no findings on 77 roads"_qs;
         QTest::newRow("the wrong password opens no page") << Sample << QStringList{u"--password"_qs, u"secret"_qs} << 1
                                                           << u"page text does not open: wrong password"_qs;
         QTest::newRow("no such folder") << u"/nonexistent/publication"_qs << QStringList() << 2 << u"no such folder"_qs;
@@ -484,6 +520,40 @@ private Q_SLOTS:
         QCOMPARE(finding.value(u"file"_qs).toString(), u"cug/04-07-4.cug"_qs);
     }
 
+    // The text and JSON summaries count alike: each problem once, what follows from a misspelling with it.
+    void summariesAgree_data()
+    {
+        QTest::addColumn<Breakage>("breakage");
+        QTest::addColumn<int>("errors");
+        QTest::addColumn<int>("warnings");
+        QTest::newRow("a node missing on every page") << edit(u"<播放进度>1</播放进度>"_qs, QString()) << 1 << 0;
+        QTest::newRow("a misspelt element and a page missing") << Breakage([](const QString& folder) {
+            edit(u"<播放按钮 左=\"524\""_qs, u"<播放按扭 左=\"524\""_qs)(folder);
+            removeFile(u"cug/02-04-3.cug"_qs)(folder);
+        }) << 2 << 0;
+    }
+
+    void summariesAgree()
+    {
+        QFETCH(Breakage, breakage);
+        QFETCH(int, errors);
+        QFETCH(int, warnings);
+        const QString folder = copyOfSample();
+        breakage(folder);
+        if (QTest::currentTestFailed())
+            return;
+        const ToolRun text = runChecker({folder});
+        const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
+        const QString summary = lines.isEmpty() ? QString() : lines.last();
+        const QString counted =
+            u"summary: %1 error%2, %3 warning"_qs.arg(errors).arg(errors == 1 ? QString() : u"s"_qs).arg(warnings);
+        QVERIFY2(summary.startsWith(counted), qPrintable(text.out));
+        const ToolRun json = runChecker({u"--json"_qs, folder});
+        const QJsonObject counts = QJsonDocument::fromJson(json.out.toUtf8()).object().value(u"summary"_qs).toObject();
+        QCOMPARE(counts.value(u"errors"_qs).toInt(), errors);
+        QCOMPARE(counts.value(u"warnings"_qs).toInt(), warnings);
+    }
+
     void badInput_data()
     {
         QTest::addColumn<Breakage>("breakage");
@@ -503,7 +573,19 @@ private Q_SLOTS:
         QTest::newRow("a huge picture") << Breakage([](const QString& folder) {
             QFile file(folder + u"/bmp/主目录底图.bmp");
             QVERIFY(file.resize(300LL * 1024 * 1024)); // sparse: costs no disk
-        }) << u"bmp/主目录底图.bmp: too large to read"_qs;
+        }) << u"bmp/主目录底图.bmp: too large to read: the file is 300 MiB, the player reads pictures of up to 32 MiB"_qs;
+        QTest::newRow("a window picture of the wrong size") << Breakage([](const QString& folder) {
+            run(folder, u"convert"_qs, {u"-size"_qs, u"400x300"_qs, u"xc:#3060a0"_qs, u"bmp3:bmp/内容页底图.bmp"_qs});
+        }) << u"bmp/内容页底图.bmp: picture is 400 × 300 but the content page is 800 × 600: it is drawn stretched"_qs;
+        QTest::newRow("a UTF-8 start.sml declared as GBK")
+            << Breakage([](const QString& folder) {
+                   const QString text = readStartSml(folder);
+                   QFile file(folder + u"/start.sml");
+                   QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                   file.write(text.toUtf8());
+               })
+            << u"start.sml: declared as GBK but written as UTF-8: declare encoding=\"UTF-8\" in its first line, or "
+               "save it as GBK (start.sml line 1)"_qs;
         QTest::newRow("a huge page") << Breakage([](const QString& folder) {
             QFile file(folder + u"/cug/03-02-2.cug");
             QVERIFY(file.resize(300LL * 1024 * 1024));

@@ -2,7 +2,8 @@
 """The player's command line, row by row, on the real binary: help and version without any display, mistakes
 with usage on standard error and code 2, a publication given as its folder or its start.sml, a missing folder
 (the fatal message, and the path on standard error), and, with nothing beside the program, the folder chooser:
-cancelled it ends with code 0 and nothing else, a chosen folder opens in the same process."""
+cancelled it ends with code 0 and nothing else, a folder without a publication is refused with a message that says
+so and the chooser asks again, a chosen folder opens in the same process, named as the program."""
 import os
 import shutil
 import signal
@@ -76,6 +77,7 @@ def windows(name):
 
 
 CHOOSER = "选择作品文件夹"
+REFUSED = "不是作品文件夹"
 
 
 def intro_shows(folder):
@@ -149,10 +151,23 @@ chooser = windows(CHOOSER)
 pid = session.player.pid
 if chooser:
     run("xdotool", "windowfocus", "--sync", chooser[0], "key", "ctrl+a")
+    run("xdotool", "type", "--delay", "5", alone)
+    run("xdotool", "key", "Return")
+check(wait_for(lambda: windows(REFUSED), 30), "a folder without a publication is refused with a message")
+refused = windows(REFUSED)
+if refused:
+    run("xdotool", "windowfocus", "--sync", refused[0], "key", "Return")
+check(wait_for(lambda: windows(CHOOSER) and not windows(REFUSED), 30), "then the chooser asks again")
+chooser = windows(CHOOSER)
+if chooser:
+    run("xdotool", "windowfocus", "--sync", chooser[0], "key", "ctrl+a")
     run("xdotool", "type", "--delay", "5", sample)
     run("xdotool", "key", "Return")
 check(wait_for(lambda: intro_shows(sample), 30), "the chosen folder's publication opens")
 check(session.player.poll() is None and session.player.pid == pid, "it opens in the same process")
+with open("/proc/%d/comm" % pid) as f:
+    name = f.read().strip()
+check(name == "folio", "the process is named as the program, folio (got %r)" % name)
 out, err = stop()
 check(not own_lines(err), "nothing on standard error (got %r)" % err[:200])
 

@@ -70,16 +70,16 @@ class Session:
         command = [folio, folder]
         if trace:
             command = ["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + TRACED_CALLS] + command
+            # A first run: a home where no program has left a sound cookie yet.
+            self.env["HOME"] = tempfile.mkdtemp(dir=self.work)
         self.player = subprocess.Popen(command, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                        text=True)
 
     def check_nothing_written(self, trace):
         """Fails on any file the traced processes opened for writing, created, renamed or removed, apart from
-        /dev, /proc, the sound server's runtime folder and the sound client's own cookie file."""
-        home = self.env.get("HOME", os.path.expanduser("~"))
+        /dev, /proc and the sound server's runtime folder."""
         below = ["/dev", "/proc"] + [os.path.join(self.env[name], sub) for name, sub in
                                      (("PULSE_RUNTIME_PATH", ""), ("XDG_RUNTIME_DIR", "pulse")) if self.env.get(name)]
-        exactly = [os.path.join(home, p) for p in (".config", ".config/pulse", ".config/pulse/cookie")]
         lines = _trace_lines(trace)
         writes = set()
         for line in lines:
@@ -91,7 +91,7 @@ class Session:
                 continue
             for path in re.findall(r'"((?:[^"\\]|\\.)*)"', arguments):
                 path = os.path.normpath(path)
-                if path not in exactly and not any(_below(path, folder) for folder in below):
+                if not any(_below(path, folder) for folder in below):
                     writes.add("%s %s" % (name, path))
         self.check(len(lines) > 100, "strace saw the player's file calls (%d)" % len(lines))
         self.check(not writes, "the reading wrote nothing" + "".join("\n     " + w for w in sorted(writes)[:20]))

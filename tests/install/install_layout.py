@@ -61,6 +61,13 @@ try:
     check(entry.get("Icon") == APP_ID, "the desktop entry names the installed icon")
     with open(metainfo, encoding="utf-8") as f:
         text = f.read()
+    version = tool(os.path.join(root, "bin/folio"), "--version")[1].replace("folio ", "")
+    releases = re.findall(r'<release version="([^"]+)" date="\d{4}-\d{2}-\d{2}"', text)
+    check(releases[:1] == [version], "the metadata's newest release is this version %s (%s)" % (releases, version))
+    with open(os.path.join(root, "share/doc/folio/copyright"), encoding="utf-8") as f:
+        copyright = f.read()
+    check(copyright.startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")
+          and "\nFiles: *\n" in copyright, "the copyright file is in Debian's machine-readable format")
     check("<id>%s</id>" % APP_ID in text and "<launchable type=\"desktop-id\">%s.desktop</launchable>" % APP_ID
           in text, "the metadata names the application id and its desktop entry")
 

@@ -50,6 +50,12 @@ try:
         sys.exit(1)
     deb = packages[0]
 
+    # What Debian's own package checker calls an error; a finding that is wrong for this package is overridden
+    # in data/lintian-overrides with its reason.
+    lint = subprocess.run(["lintian", "--allow-root", "--fail-on", "error", deb], capture_output=True, text=True)
+    errors = [line for line in lint.stdout.splitlines() if line.startswith("E:")]
+    check(lint.returncode == 0 and not errors, "lintian finds no errors: " + "\n".join(errors[:20]) + lint.stderr[-300:])
+
     field = {name: output("dpkg-deb", "-f", deb, name) for name in ("Package", "Depends", "Recommends", "Description")}
     depends = [d.split(" ")[0] for d in field["Depends"].split(", ")]
     check(field["Package"] == "folio", "the package is folio")

@@ -26,7 +26,7 @@ def expected_files():
               "share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
               "share/icons/hicolor/48x48/apps/%s.png" % APP_ID,
               "share/icons/hicolor/256x256/apps/%s.png" % APP_ID,
-              "share/folio/sample/start.sml"]
+              "share/folio/sample/start.sml", "share/doc/folio/copyright"]
     files += ["share/man/man1/%s.1.gz" % p for p in PROGRAMS]
     return files
 

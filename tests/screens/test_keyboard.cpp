@@ -327,6 +327,10 @@ private Q_SLOTS:
 
         QTest::newRow("intro: Escape is a click") << u"intro"_qs << QString() << QStringList{u"Esc"_qs} << u"window"_qs;
         QTest::newRow("outro: Escape is a click") << u"outro"_qs << QString() << QStringList{u"Esc"_qs} << u"window"_qs;
+        QTest::newRow("intro: Ctrl+Q is a click")
+            << u"intro"_qs << QString() << QStringList{u"Ctrl+Q"_qs} << u"window"_qs;
+        QTest::newRow("outro: Ctrl+Q is a click")
+            << u"outro"_qs << QString() << QStringList{u"Ctrl+Q"_qs} << u"window"_qs;
     }
 
     void keysDoWhatClicksDo()

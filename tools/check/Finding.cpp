@@ -1,5 +1,9 @@
 #include "Finding.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 bool Finding::sameAs(const Finding& other) const
 {
     return severity == other.severity && kind == other.kind && code == other.code && node == other.node &&
@@ -31,6 +35,10 @@ QString kindKey(Finding::Kind kind)
         return QStringLiteral("name");
     case Finding::Kind::Link:
         return QStringLiteral("link");
+    case Finding::Kind::Number:
+        return QStringLiteral("number");
+    case Finding::Kind::Spelling:
+        return QStringLiteral("spelling");
     }
     return {};
 }
@@ -40,25 +48,55 @@ QString severityKey(Finding::Severity severity)
     return severity == Finding::Severity::Error ? QStringLiteral("error") : QStringLiteral("warning");
 }
 
-namespace {
-
-int count(const QList<Road>& roads, Finding::Severity severity)
-{
-    int total = 0;
-    for (const Road& road : roads)
-        for (const Finding& finding : road.findings)
-            total += finding.severity == severity ? 1 : 0;
-    return total;
-}
-
-} // namespace
-
 int CheckResult::errors() const
 {
-    return count(roads, Finding::Severity::Error);
+    int total = 0;
+    for (const ListedFinding& item : listedFindings(*this))
+        total += item.finding->severity == Finding::Severity::Error ? 1 : 0;
+    return total;
 }
 
 int CheckResult::warnings() const
 {
-    return count(roads, Finding::Severity::Warning);
+    int total = 0;
+    for (const ListedFinding& item : listedFindings(*this))
+        total += item.finding->severity == Finding::Severity::Warning ? 1 : 0;
+    return total;
+}
+
+QList<ListedFinding> listedFindings(const CheckResult& result)
+{
+    // A misspelling first: what follows from it may have been met on an earlier road.
+    QHash<QString, qsizetype> causes;
+    QList<ListedFinding> listed;
+    for (int road = 0; road < result.roads.size(); ++road) {
+        for (const Finding& finding : result.roads[road].findings) {
+            if (finding.kind == Finding::Kind::Spelling && !causes.contains(finding.cause)) {
+                causes.insert(finding.cause, listed.size());
+                listed.append({&finding, road});
+            }
+        }
+    }
+    for (int road = 0; road < result.roads.size(); ++road) {
+        for (const Finding& finding : result.roads[road].findings) {
+            const QString cause = !finding.cause.isEmpty() ? finding.cause : finding.control;
+            if (const auto found = causes.constFind(cause); found != causes.cend()) {
+                QList<const Finding*>& followers = listed[*found].followers;
+                const bool known = std::any_of(followers.cbegin(), followers.cend(),
+                                               [&](const Finding* other) { return other->sameAs(finding); });
+                if (finding.kind != Finding::Kind::Spelling && !known)
+                    followers.append(&finding);
+                continue;
+            }
+            const auto earlier = std::find_if(listed.begin(), listed.end(), [&](const ListedFinding& item) {
+                return result.roads[item.road].screen == result.roads[road].screen && item.road != road &&
+                       item.finding->sameAs(finding);
+            });
+            if (earlier != listed.end())
+                ++earlier->alsoOn;
+            else
+                listed.append({&finding, road});
+        }
+    }
+    return listed;
 }

@@ -18,7 +18,9 @@ struct Finding {
         Picture,
         PictureSize,
         Name,
-        Link
+        Link,
+        Number,
+        Spelling
     };
 
     Severity severity = Severity::Error;
@@ -31,6 +33,9 @@ struct Finding {
     int column = 0;
     QString file;    // the file the player expects, relative to the publication, e.g. "jpg/退出按钮-1.jpg"
     QString message; // what is wrong, in a few words
+    QString control; // the control a picture finding is about, e.g. "播放按钮"
+    // The element name a misspelling stands for: the misspelling and what follows from it share it.
+    QString cause;
 
     // Same problem, wherever it was met.
     bool sameAs(const Finding& other) const;
@@ -51,6 +56,18 @@ struct CheckResult {
     QList<Road> roads;
     int filesRead = 0;     // file reads, counting a file each time the player reads it
     int distinctFiles = 0; // different files among them
+    // Each problem once, as the reports list it: once per kind of screen, however many roads meet it, and
+    // what follows from a misspelt element counted with the misspelling.
     int errors() const;
     int warnings() const;
 };
+
+// A finding as the reports list it: at the first road where it was met.
+struct ListedFinding {
+    const Finding* finding;
+    int road;
+    int alsoOn = 0;                  // further roads of the same kind of screen where it was met
+    QList<const Finding*> followers; // different findings that follow from a misspelling, folded under it
+};
+
+QList<ListedFinding> listedFindings(const CheckResult& result);

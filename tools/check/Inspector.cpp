@@ -6,12 +6,20 @@
 #include "PictureSlot.h"
 #include "PlayerSettings.h"
 #include "ShellService.h"
+#include "TextNumber.h"
 #include "XmlDocument.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStringDecoder>
 #include <QtConcurrentRun>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -21,11 +29,119 @@ constexpr int NoRoad = -1;
 // Window backgrounds are drawn over the whole window; at its design size the picture should match it.
 const QSize DesignWindowSize(800, 600);
 
-// readWholeFile's limit: a larger picture reads as nothing.
-
 QString sizeText(QSize size)
 {
-    return QStringLiteral("%1×%2").arg(size.width()).arg(size.height());
+    return QStringLiteral("%1 × %2").arg(size.width()).arg(size.height());
+}
+
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1024 * 1024), 'f', bytes % (1024 * 1024) == 0 ? 0 : 1) + u" MiB";
+}
+
+// What an author calls the thing a picture is drawn on.
+QString authorsName(const QWidget* target)
+{
+    static const QHash<QString, QString> windows{{u"MainMenuWindow"_qs, u"the main menu"_qs},
+                                                 {u"SubMenuWindow"_qs, u"the sub-menu"_qs},
+                                                 {u"ContentWindow"_qs, u"the content page"_qs},
+                                                 {u"IntroWindow"_qs, u"the intro"_qs},
+                                                 {u"OutroWindow"_qs, u"the outro"_qs}};
+    return windows.value(target->objectName(), target->objectName());
+}
+
+// What is wrong with a number as the player reads it, when the author clearly meant another: full-width digits
+// read as 0, and a unit after the number is dropped. Empty when the text reads as meant or is no number.
+QString numberProblem(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*([+-]?[0-9]+(?:\\.[0-9]+)?)\\s*(px|pt|em|mm|cm|%|ms|s|像素|磅|号|秒)?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString plain = text.normalized(QString::NormalizationForm_KC);
+    const QRegularExpressionMatch match = number.match(plain);
+    if (!match.hasMatch())
+        return {};
+    const QString meant = match.captured(1);
+    const QString read = QString::number(textToNumber(text));
+    if (read != QString::number(textToNumber(meant)))
+        return u"reads as " + read + u", not " + meant + u": write " + meant + u" in ASCII digits";
+    if (match.capturedLength(2) > 0)
+        return u"reads as " + read + u": the unit " + match.captured(2) + u" is ignored; write the number alone";
+    return {};
+}
+
+// The compression method of a ZIP file's first file entry, named, when it is neither Deflate nor stored.
+QString unusualCompression(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = file.read(64 * 1024);
+    const auto word = [&head](qsizetype at) {
+        return at + 2 <= head.size() ? int(uchar(head[at])) | int(uchar(head[at + 1])) << 8 : -1;
+    };
+    qsizetype at = 0;
+    while (head.mid(at, 4) == QByteArrayLiteral("PK\x03\x04")) {
+        int method = word(at + 8);
+        const int nameLength = word(at + 26);
+        const int extraLength = word(at + 28);
+        if (nameLength < 0 || extraLength < 0)
+            return {};
+        const QByteArray name = head.mid(at + 30, nameLength);
+        // WinZip AES keeps the real method in its extra field.
+        for (qsizetype field = at + 30 + nameLength; method == 99 && field + 4 <= at + 30 + nameLength + extraLength;
+             field += 4 + word(field + 2)) {
+            if (word(field) == 0x9901)
+                method = word(field + 4 + 5);
+        }
+        if (!name.endsWith('/')) {
+            static const QHash<int, QString> names{{9, u"Deflate64"_qs},  {12, u"BZip2"_qs}, {14, u"LZMA"_qs},
+                                                   {93, u"Zstandard"_qs}, {95, u"XZ"_qs},    {98, u"PPMd"_qs}};
+            if (method == 0 || method == 8)
+                return {};
+            return names.value(method, u"method "_qs + QString::number(method));
+        }
+        at += 30 + nameLength + extraLength; // a folder entry holds no data
+    }
+    return {};
+}
+
+// Names with other numbers are different members of a series (主目录2 beside a missing 主目录3) or another
+// thing (主目录1 beside a missing 主目录数量), not a typo.
+bool sameNumbers(const QString& a, const QString& b)
+{
+    static const QRegularExpression other(QStringLiteral("[^0-9]+"));
+    return QString(a).replace(other, u" "_qs).trimmed() == QString(b).replace(other, u" "_qs).trimmed();
+}
+
+// Levenshtein distance, for names of a few characters.
+int editDistance(const QString& a, const QString& b)
+{
+    QList<int> row(b.size() + 1);
+    for (qsizetype j = 0; j <= b.size(); ++j)
+        row[j] = int(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[j];
+            row[j] = std::min({above + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// True when the file's bytes are valid UTF-8 and not plain ASCII.
+bool writtenAsUtf8(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(XmlDocument::MaxFileBytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return !utf8.hasError() && text.size() < bytes.size();
 }
 
 } // namespace
@@ -106,6 +222,68 @@ void Inspector::add(Finding finding)
 void Inspector::queried(const QString& path, const QString& attribute, bool found)
 {
     m_lastQuery = Query{path, attribute, found};
+    if (!found)
+        return;
+    for (const QString& step : path.split(u'/', Qt::SkipEmptyParts))
+        m_knownElements.insert(step);
+    judgeNumber(path, attribute);
+}
+
+void Inspector::judgeNumber(const QString& path, const QString& attribute)
+{
+    const std::optional<QString> text = m_document.peek(path, attribute);
+    if (!text)
+        return;
+    const QString problem = numberProblem(*text);
+    if (problem.isEmpty())
+        return;
+    Finding finding;
+    finding.kind = Finding::Kind::Number;
+    finding.severity = Finding::Severity::Warning;
+    finding.node = path;
+    finding.attribute = attribute;
+    const XmlElementPlace place = m_document.nearestElement(path);
+    finding.line = place.line;
+    finding.column = place.column;
+    finding.message = u"\"" + *text + u"\" " + problem;
+    add(finding);
+}
+
+void Inspector::judgeSpelling(Finding& finding, const XmlElementPlace& nearest)
+{
+    const QStringList steps = finding.node.split(u'/', Qt::SkipEmptyParts);
+    const qsizetype depth = nearest.path.split(u'/', Qt::SkipEmptyParts).size();
+    if (depth >= steps.size())
+        return;
+    const QString wanted = steps[depth];
+    if (wanted.startsWith(u'@'))
+        return;
+    QString best;
+    int bestDistance = wanted.size() <= 4 ? 2 : 3;
+    for (const QString& name : m_document.childElementNames(nearest.path)) {
+        // A name the player reads is no typo.
+        if (m_knownElements.contains(name) || !sameNumbers(name, wanted))
+            continue;
+        // The distance is at least the difference in length: long names cost nothing to rule out.
+        if (std::abs(name.size() - wanted.size()) >= bestDistance)
+            continue;
+        const int distance = editDistance(name, wanted);
+        if (distance > 0 && distance < bestDistance) {
+            best = name;
+            bestDistance = distance;
+        }
+    }
+    if (best.isEmpty())
+        return;
+    const XmlElementPlace misspelt = m_document.nearestElement(nearest.path + u'/' + best);
+    finding.kind = Finding::Kind::Spelling;
+    finding.node = misspelt.path;
+    finding.attribute.clear();
+    finding.nearest = misspelt.path;
+    finding.line = misspelt.line;
+    finding.column = misspelt.column;
+    finding.cause = wanted;
+    finding.message = u"<" + best + u"> is no element the player knows; did you mean " + wanted + u"?";
 }
 
 void Inspector::messageShown(const QString& text, int style, const QString& title)
@@ -128,6 +306,8 @@ void Inspector::messageShown(const QString& text, int style, const QString& titl
                 finding.message = QStringLiteral("element missing");
             else
                 finding.message = u"element missing; nearest is <" + place.name + u"> " + place.path;
+            if (place.path != finding.node && !place.path.isEmpty())
+                judgeSpelling(finding, place);
         } else {
             finding.message = QStringLiteral("reported");
         }
@@ -252,9 +432,12 @@ void Inspector::judgePicture(const LoadedPicture& picture)
         return;
     judgeName(picture.path);
     if (!picture.readable) {
+        const qint64 size = QFileInfo(picture.path).size();
         add(fileFinding(Finding::Kind::UnreadableFile, Finding::Severity::Error, picture.path,
-                        QFileInfo(picture.path).size() > MaxPictureFileBytes ? QStringLiteral("too large to read")
-                                                                             : QStringLiteral("cannot be read")));
+                        size > MaxPictureFileBytes
+                            ? u"too large to read: the file is " + megabytes(size) +
+                                  u", the player reads pictures of up to " + megabytes(MaxPictureFileBytes)
+                            : QStringLiteral("cannot be read")));
         return;
     }
     if (!picture.decoded) {
@@ -269,13 +452,16 @@ void Inspector::judgePicture(const LoadedPicture& picture)
     if (picture.isWindow && shown != DesignWindowSize)
         return;
     if (picture.size != shown) {
-        add(fileFinding(Finding::Kind::PictureSize, Finding::Severity::Warning, picture.path,
-                        u"picture is " + sizeText(picture.size) + u" but " + target->objectName() + u" is " +
-                            sizeText(shown) + u": it is drawn stretched"));
+        Finding finding = fileFinding(Finding::Kind::PictureSize, Finding::Severity::Warning, picture.path,
+                                      u"picture is " + sizeText(picture.size) + u" but " + authorsName(target) +
+                                          u" is " + sizeText(shown) + u": it is drawn stretched");
+        if (!picture.isWindow)
+            finding.control = target->objectName();
+        add(finding);
     }
 }
 
-void Inspector::pageRead(const QString& path, PageFileStatus status)
+void Inspector::pageRead(const QString& path, PageFileStatus status, const QString& text)
 {
     if (status == PageFileStatus::Missing) {
         fileProblem(path, false);
@@ -283,9 +469,22 @@ void Inspector::pageRead(const QString& path, PageFileStatus status)
     }
     if (!fileProblem(path, true))
         judgeName(path);
-    if (status != PageFileStatus::Ok)
+    if (status == PageFileStatus::Ok) {
+        if (text.trimmed().isEmpty())
+            add(fileFinding(Finding::Kind::Page, Finding::Severity::Warning, path,
+                            QStringLiteral("the page text is empty: the column shows nothing")));
+        return;
+    }
+    const QString method = status == PageFileStatus::Damaged ? unusualCompression(path) : QString();
+    if (!method.isEmpty()) {
         add(fileFinding(Finding::Kind::Page, Finding::Severity::Error, path,
-                        u"page text does not open: " + pageFileStatusText(status)));
+                        u"page text does not open: it is compressed with " + method +
+                            u", which the player does not read; pack it again with Deflate (7-Zip's default, "
+                            "-mm=Deflate)"));
+        return;
+    }
+    add(fileFinding(Finding::Kind::Page, Finding::Severity::Error, path,
+                    u"page text does not open: " + pageFileStatusText(status)));
 }
 
 void Inspector::musicStarted(const QString& path)
@@ -350,6 +549,7 @@ void Inspector::linkOpened(const QString& address)
 
 void Inspector::startFileRead(const QString& path)
 {
+    m_startFile = path;
     if (!fileProblem(path, true))
         judgeName(path);
 }
@@ -362,7 +562,14 @@ void Inspector::judgeEncoding()
     Finding finding;
     finding.kind = Finding::Kind::Encoding;
     finding.file = QStringLiteral("start.sml");
-    if (decoding.firstInvalidLine > 0) {
+    // UTF-8 bytes mostly decode as GB18030 too, into other characters: the bytes tell.
+    if (decoding.source == XmlDecoding::Source::Declaration && decoding.encoding == u"GB18030" &&
+        writtenAsUtf8(m_startFile)) {
+        finding.line = 1;
+        finding.message = u"declared as " + decoding.declared +
+                          u" but written as UTF-8: declare encoding=\"UTF-8\" in its first line, or save it as GBK";
+        add(finding);
+    } else if (decoding.firstInvalidLine > 0) {
         finding.line = decoding.firstInvalidLine;
         finding.message = u"bytes that are not valid " + decoding.encoding + u" (first on line " +
                           QString::number(decoding.firstInvalidLine) + u"); they read as �";

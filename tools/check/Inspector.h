@@ -17,6 +17,7 @@ class PictureSlot;
 #include <optional>
 
 class XmlDocument;
+struct XmlElementPlace;
 struct PlayerSettings;
 
 // Turns what the screens do while they are walked into findings on the road being walked: the codes they
@@ -45,7 +46,7 @@ public:
     void messageShown(const QString& text, int style, const QString& title);
     void resolved(const QString& relative, const QString& path, ResourceMatch match);
     void pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture);
-    void pageRead(const QString& path, PageFileStatus status);
+    void pageRead(const QString& path, PageFileStatus status, const QString& text);
     void musicStarted(const QString& path);
     void fileOpened(const QString& path);
     void animationShown(const QString& path);
@@ -85,6 +86,9 @@ private:
     // A missing or unreadable file, if it is one; also counts the read of a file that is there.
     bool fileProblem(const QString& path, bool counted);
     void judgeName(const QString& path);
+    void judgeNumber(const QString& path, const QString& attribute);
+    // A missing element that is a misspelling of one in the file becomes that misspelling's finding.
+    void judgeSpelling(Finding& finding, const XmlElementPlace& nearest);
     void judgePicture(const LoadedPicture& picture);
     QString relativeName(const QString& path) const;
 
@@ -100,4 +104,6 @@ private:
     QHash<QString, QFuture<bool>> m_musicDecodes;
     QList<std::pair<int, QString>> m_musicUses; // road and file of every start of music
     QSet<QString> m_filesSeen;
+    QSet<QString> m_knownElements; // names of elements queries have found
+    QString m_startFile;
 };

@@ -62,7 +62,7 @@ void RecordingPlatform::pictureLoaded(QWidget* target, const QString& path, cons
     m_inspector.pictureLoaded(target, path, picture);
 }
 
-void RecordingPlatform::pageRead(const QString& path, PageFileStatus status)
+void RecordingPlatform::pageRead(const QString& path, PageFileStatus status, const QString& text)
 {
-    m_inspector.pageRead(path, status);
+    m_inspector.pageRead(path, status, text);
 }

@@ -51,7 +51,7 @@ public:
 
     void resourceResolved(const QString& relative, const QString& path, ResourceMatch match) override;
     void pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture) override;
-    void pageRead(const QString& path, PageFileStatus status) override;
+    void pageRead(const QString& path, PageFileStatus status, const QString& text) override;
 
 private:
     Inspector& m_inspector;

@@ -18,12 +18,6 @@ QString place(const Finding& finding)
     return where + u')';
 }
 
-struct Listed {
-    const Finding* finding;
-    int road;
-    int alsoOn = 0;
-};
-
 QString plural(int count, const QString& one, const QString& many)
 {
     return QString::number(count) + u' ' + (count == 1 ? one : many);
@@ -49,43 +43,33 @@ QString findingText(const Finding& finding)
 
 QString textReport(const CheckResult& result)
 {
-    // Each finding once per screen, at the first road where it was met.
-    QList<Listed> listed;
-    for (int road = 0; road < result.roads.size(); ++road) {
-        for (const Finding& finding : result.roads[road].findings) {
-            const auto earlier = std::find_if(listed.begin(), listed.end(), [&](const Listed& item) {
-                return result.roads[item.road].screen == result.roads[road].screen && item.road != road &&
-                       item.finding->sameAs(finding);
-            });
-            if (earlier != listed.end())
-                ++earlier->alsoOn;
-            else
-                listed.append({&finding, road});
-        }
-    }
-
+    const QList<ListedFinding> listed = listedFindings(result);
     QString text = u"folio-check " + result.folder + u'\n';
     int errors = 0;
     int warnings = 0;
     int roadsWithFindings = 0;
     for (int road = 0; road < result.roads.size(); ++road) {
-        QList<Listed> lines;
-        for (const Listed& item : std::as_const(listed))
+        QList<ListedFinding> lines;
+        for (const ListedFinding& item : listed)
             if (item.road == road)
                 lines.append(item);
         if (lines.isEmpty())
             continue;
         ++roadsWithFindings;
-        std::stable_sort(lines.begin(), lines.end(),
-                         [](const Listed& a, const Listed& b) { return a.finding->severity < b.finding->severity; });
+        std::stable_sort(lines.begin(), lines.end(), [](const ListedFinding& a, const ListedFinding& b) {
+            return a.finding->severity < b.finding->severity;
+        });
         text += result.roads[road].name + u'\n';
-        for (const Listed& item : std::as_const(lines)) {
+        for (const ListedFinding& item : std::as_const(lines)) {
             const bool error = item.finding->severity == Finding::Severity::Error;
             (error ? errors : warnings) += 1;
             text += (error ? u"  error    " : u"  warning  ") + findingText(*item.finding);
             if (item.alsoOn > 0)
                 text += u" [also on " + plural(item.alsoOn, u"more road"_qs, u"more roads"_qs) + u']';
             text += u'\n';
+            // What follows from a misspelt element, under it and not counted again.
+            for (const Finding* follower : item.followers)
+                text += u"           follows: " + findingText(*follower) + u'\n';
         }
     }
     const QString reads = plural(result.filesRead, u"file read"_qs, u"files read"_qs) + u" (" +
@@ -119,6 +103,7 @@ QByteArray jsonReport(const CheckResult& result)
             put(u"attribute"_qs, finding.attribute);
             put(u"nearest"_qs, finding.nearest);
             put(u"file"_qs, finding.file);
+            put(u"cause"_qs, finding.cause);
             if (finding.line > 0) {
                 item.insert(u"line"_qs, finding.line);
                 item.insert(u"column"_qs, finding.column);

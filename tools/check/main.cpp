@@ -1,6 +1,7 @@
 // folio-check: walks a publication the way the player would and lists what a reader would stumble on.
 
 #include "Checker.h"
+#include "CommandLine.h"
 #include "PlayerSettings.h"
 #include "ProgramArguments.h"
 #include "Report.h"
@@ -41,12 +42,13 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        u"Walks every road a reader can take through the publication in FOLDER, with the player's own screens, "
+        u"Walks every road a reader can take through the publication, with the player's own screens, "
         "and lists every error code, missing or unreadable file, page text, music and picture problem and "
         "fragile file name it meets. Shows no window and writes nothing.\n"
-        "Exit code 0: nothing found; 1: something found; 2: the folder cannot be read."_qs);
+        "Exit code 0: nothing found; 1: something found (errors or only warnings); 2: nothing checked (no such "
+        "folder, no readable start.sml, or a wrong option)."_qs);
     parser.addHelpOption();
-    parser.addPositionalArgument(u"FOLDER"_qs, u"The publication folder, the one holding start.sml."_qs);
+    parser.addPositionalArgument(u"publication"_qs, u"The publication folder, or its start.sml, as folio takes it."_qs);
     const QCommandLineOption jsonOption(u"json"_qs, u"Write the findings as JSON, for tools."_qs);
     const QCommandLineOption passwordOption(u"password"_qs, u"The page-text password."_qs, u"password"_qs);
     const QCommandLineOption iniOption(u"ini"_qs, u"A player.ini to take the player's settings from."_qs, u"file"_qs);
@@ -84,7 +86,8 @@ int main(int argc, char* argv[])
     }
 
     QString problem;
-    const std::optional<CheckResult> result = checkPublication(args.first(), settings, problem);
+    const std::optional<CheckResult> result =
+        checkPublication(publicationFolderFromArgument(args.first()), settings, problem);
     if (!result) {
         complain(problem);
         return CannotCheck;

@@ -42,9 +42,11 @@ IntroWindow::IntroWindow(ScreenContext& context, QWidget* owner)
     m_progressLabel->hide();
 
     connect(this, &DesignWindow::leftPressed, this, &IntroWindow::close);
-    // Escape does what a click on the window does.
+    // Escape, and the exit key of every other screen, do what a click on the window does: the intro's only
+    // way out leads on to the main menu.
     auto* keys = new ScreenKeys(this);
     keys->addAction(QKeyCombination(Qt::Key_Escape), [this] { close(); });
+    keys->addAction(QKeyCombination(Qt::ControlModifier, Qt::Key_Q), [this] { close(); });
 }
 
 void IntroWindow::showModal(ScreenContext& context, QWidget* owner)

@@ -39,9 +39,10 @@ OutroWindow::OutroWindow(ScreenContext& context)
     m_popupLink->hide();
 
     connect(this, &DesignWindow::leftPressed, this, &OutroWindow::endNow);
-    // Escape does what a click on the window does.
+    // Escape and the exit key of every other screen do what a click on the window does.
     auto* keys = new ScreenKeys(this);
     keys->addAction(QKeyCombination(Qt::Key_Escape), [this] { endNow(); });
+    keys->addAction(QKeyCombination(Qt::ControlModifier, Qt::Key_Q), [this] { endNow(); });
     connect(this, &DesignWindow::aboutToBeDestroyed, this, &OutroWindow::endProcess);
 }
 
