@@ -4,6 +4,7 @@
 //  - progress and volume drag steps.
 // Run under scripts/with-pulse.sh so the music and volume calls reach a sound server.
 
+#include "AllocatorSetup.h"
 #include "AppState.h"
 #include "BenchFigure.h"
 #include "ContentWindow.h"
@@ -160,6 +161,7 @@ void report(const char* what, const std::vector<double>& millis, double goal, co
 
 int main(int argc, char* argv[])
 {
+    fixAllocatorThresholds(); // as the player does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir dir;
