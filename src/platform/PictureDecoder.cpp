@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <utility>
+
 namespace {
 
 bool acceptedFormat(const QByteArray& format)
@@ -92,6 +94,17 @@ QSize acceptedSize(QImageReader& reader)
     return {int(width), int(height)};
 }
 
+// Smooth scaling reads every source pixel and first widens a palette picture to 32 bits, costing several times
+// the decoding itself on a large picture; picking every n-th pixel down to twice the target first leaves the
+// smooth step a small picture and the result all but the same.
+QImage scaledDown(QImage image, QSize target)
+{
+    const QSize twice = target * 2;
+    if (image.width() > twice.width() || image.height() > twice.height())
+        image = image.scaled(twice.boundedTo(image.size()), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
@@ -103,11 +116,15 @@ DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
     if (!natural.isValid())
         return {};
     const QSize target = natural.boundedTo(drawSize.expandedTo(QSize(1, 1)));
-    if (target != natural)
+    // JPEG decodes scaled down by itself; the other readers would decode whole and scale smoothly from there.
+    const bool readerScales = reader.format() == "jpeg";
+    if (target != natural && readerScales)
         reader.setScaledSize(target);
     DecodedPicture decoded{reader.read(), natural};
     if (decoded.image.isNull())
         return {};
+    if (decoded.image.size() != target)
+        decoded.image = scaledDown(std::move(decoded.image), target);
     return decoded;
 }
 
