@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -105,6 +106,21 @@ QImage scaledDown(QImage image, QSize target)
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// Whether the file starts with bytes, read piece by piece into one small buffer.
+bool holdsBytes(QFile& file, const QByteArray& bytes)
+{
+    constexpr qint64 Piece = 256 * 1024;
+    if (!file.seek(0))
+        return false;
+    QByteArray piece(Piece, Qt::Uninitialized);
+    for (qint64 at = 0; at < bytes.size(); at += Piece) {
+        const qint64 wanted = qMin(Piece, bytes.size() - at);
+        if (file.read(piece.data(), wanted) != wanted || std::memcmp(piece.constData(), bytes.constData() + at, wanted))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
@@ -137,7 +153,7 @@ DecodedPicture decodePictureBytes(const QByteArray& bytes, QSize drawSize)
     return decodePicture(buffer, drawSize);
 }
 
-QByteArray readPictureFile(const QString& path)
+QByteArray readPictureFile(const QString& path, const QList<QByteArray>& known)
 {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > MaxPictureFileBytes)
@@ -151,6 +167,11 @@ QByteArray readPictureFile(const QString& path)
         QImageReader header(&file);
         if (!acceptedSize(header).isValid())
             return {};
+    }
+    const qint64 size = end >= 0 ? end : file.size();
+    for (const QByteArray& bytes : known) {
+        if (bytes.size() == size && holdsBytes(file, bytes))
+            return bytes;
     }
     if (!file.seek(0))
         return {};

@@ -53,6 +53,14 @@ public:
         }
     }
 
+    QList<QByteArray> bytes() const
+    {
+        QList<QByteArray> all;
+        for (const ScaledDecode& decode : m_decodes)
+            all.append(decode.bytes);
+        return all;
+    }
+
     static RecentScaledDecodes& instance()
     {
         static RecentScaledDecodes decodes;
@@ -77,7 +85,7 @@ void PictureSlot::load(const QString& path, QSize drawSize)
 void PictureSlot::loadWhenUsed(const QString& path, QSize drawSize)
 {
     *this = PictureSlot();
-    m_bytes = readPictureFile(path);
+    m_bytes = readPictureFile(path, RecentScaledDecodes::instance().bytes());
     if (!m_bytes.isEmpty())
         m_pendingDrawSize = drawSize.expandedTo(QSize(1, 1));
 }

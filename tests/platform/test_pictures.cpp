@@ -476,14 +476,15 @@ void TestPictures::largePictureDecodedOnceAtTheSizeDrawn()
     second.setNormalPicture(path);
     QCOMPARE(second.normalPicture().cacheKey(), first.normalPicture().cacheKey());
 
-    // The file changed, its size and format the same: decoded anew.
-    const Quadrants swapped{Colours[3], Colours[2], Colours[1], Colours[0]};
-    QVERIFY(makeQuadrants(swapped, QSize(1000, 750), options, target + u':' + path, path));
+    // The file changed, its size and format the same: decoded anew. Only the top left quadrant changes, which a
+    // bottom-up BMP keeps at the end of the file.
+    const Quadrants changed{QStringLiteral("white"), Colours[1], Colours[2], Colours[3]};
+    QVERIFY(makeQuadrants(changed, QSize(1000, 750), options, target + u':' + path, path));
     PictureButton third(QStringLiteral("按钮"), nullptr);
     third.resize(400, 300);
     third.setNormalPicture(path);
     QVERIFY(third.normalPicture().cacheKey() != first.normalPicture().cacheKey());
-    QVERIFY(showsColours(third, swapped));
+    QVERIFY(showsColours(third, changed));
 }
 
 void TestPictures::badPictures_data()
