@@ -8,6 +8,7 @@
 #include "AllocatorSetup.h"
 #include "AppState.h"
 #include "BenchFigure.h"
+#include "BenchPictures.h"
 #include "ContentWindow.h"
 #include "MessageService.h"
 #include "PageText.h"
@@ -24,7 +25,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -187,21 +187,11 @@ void openPage(ScreenContext& context, std::vector<double>* entry, std::vector<do
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A palette background of the given size, as skins are mostly made, written where the page takes it from.
+// The content page's background, of the given size.
 bool writeBackground(const QString& root, QSize size)
 {
-    QImage picture(size, QImage::Format_Indexed8);
-    QList<QRgb> colours;
-    for (int i = 0; i < 256; ++i)
-        colours.append(qRgb(i, 255 - i, (i * 7) % 256));
-    picture.setColorTable(colours);
-    for (int y = 0; y < size.height(); ++y) {
-        uchar* line = picture.scanLine(y);
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = uchar((x / 16 + y / 16) % 256);
-    }
     QDir().mkpath(root + u"/bmp"_qs);
-    return picture.save(root + u"/bmp/内容页底图.bmp"_qs, "BMP");
+    return writePaletteBackground(root + u"/bmp/内容页底图.bmp"_qs, size);
 }
 
 } // namespace
