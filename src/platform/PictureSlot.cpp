@@ -30,7 +30,8 @@ public:
     const ScaledDecode* find(const QByteArray& bytes, QSize drawSize)
     {
         for (qsizetype i = 0; i < m_decodes.size(); ++i) {
-            if (m_decodes[i].drawSize == drawSize && m_decodes[i].bytes == bytes) {
+            const QByteArray& known = m_decodes[i].bytes;
+            if (m_decodes[i].drawSize == drawSize && (known.isSharedWith(bytes) || known == bytes)) {
                 m_decodes.move(i, 0);
                 return &m_decodes.front();
             }
