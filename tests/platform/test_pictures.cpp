@@ -464,24 +464,24 @@ void TestPictures::largePictureDecodedOnceAtTheSizeDrawn()
         }
         return true;
     };
-    QVERIFY(makeQuadrants(Colours, QSize(1000, 750), options, target + u':' + path, path));
+    QVERIFY(makeQuadrants(Colours, QSize(600, 500), options, target + u':' + path, path));
     PictureButton first(QStringLiteral("按钮"), nullptr);
-    first.resize(400, 300);
+    first.resize(240, 200);
     first.setNormalPicture(path);
-    QCOMPARE(first.normalPicture().size(), QSize(400, 300));
+    QCOMPARE(first.normalPicture().size(), QSize(240, 200));
     QVERIFY(showsColours(first, Colours));
     // The next window's button with the same file gets the picture already decoded.
     PictureButton second(QStringLiteral("按钮"), nullptr);
-    second.resize(400, 300);
+    second.resize(240, 200);
     second.setNormalPicture(path);
     QCOMPARE(second.normalPicture().cacheKey(), first.normalPicture().cacheKey());
 
     // The file changed, its size and format the same: decoded anew. Only the top left quadrant changes, which a
     // bottom-up BMP keeps at the end of the file.
     const Quadrants changed{QStringLiteral("white"), Colours[1], Colours[2], Colours[3]};
-    QVERIFY(makeQuadrants(changed, QSize(1000, 750), options, target + u':' + path, path));
+    QVERIFY(makeQuadrants(changed, QSize(600, 500), options, target + u':' + path, path));
     PictureButton third(QStringLiteral("按钮"), nullptr);
-    third.resize(400, 300);
+    third.resize(240, 200);
     third.setNormalPicture(path);
     QVERIFY(third.normalPicture().cacheKey() != first.normalPicture().cacheKey());
     QVERIFY(showsColours(third, changed));
