@@ -1,11 +1,14 @@
 // Hot paths of the reading screens, through the real handlers and the real services:
 //  - entry click to the content page shown with column 1's text set, and a column switch
 //    (decrypt a 100 KB page + set text + start music), against reading and decoding the page alone;
+//  - the same under a background of the design size and under a far larger one;
 //  - progress and volume drag steps.
 // Run under scripts/with-pulse.sh so the music and volume calls reach a sound server.
 
+#include "AllocatorSetup.h"
 #include "AppState.h"
 #include "BenchFigure.h"
+#include "BenchPictures.h"
 #include "ContentWindow.h"
 #include "MessageService.h"
 #include "PageText.h"
@@ -156,10 +159,46 @@ void report(const char* what, const std::vector<double>& millis, double goal, co
     std::printf("%-58s median %7.3f ms  (goal <= %.1f ms, %zu runs)\n", what, median(millis), goal, millis.size());
 }
 
+// Clicks the sub-menu's first entry, then the page's second column; adds the clock and processor times of each.
+void openPage(ScreenContext& context, std::vector<double>* entry, std::vector<double>* entryCpu,
+              std::vector<double>* column = nullptr, std::vector<double>* columnCpu = nullptr)
+{
+    SubMenuWindow* subMenu = SubMenuWindow::load(context, nullptr);
+    (void)QTest::qWaitFor([subMenu] { return subMenu->firstActivationDone(); });
+    QElapsedTimer timer;
+    timer.start();
+    double cpu = threadCpuMs();
+    QTest::mouseClick(subMenu->entry(1), Qt::LeftButton);
+    ContentWindow* content = nullptr;
+    while (!(content = findWindow<ContentWindow>()) || !content->firstActivationDone())
+        QCoreApplication::processEvents();
+    entry->push_back(timer.nsecsElapsed() / 1e6);
+    entryCpu->push_back(threadCpuMs() - cpu);
+
+    if (column) {
+        auto* columnButton = content->findChild<PictureButton*>(u"栏目2"_qs);
+        timer.restart();
+        cpu = threadCpuMs();
+        QTest::mouseClick(columnButton, Qt::LeftButton);
+        column->push_back(timer.nsecsElapsed() / 1e6);
+        columnCpu->push_back(threadCpuMs() - cpu);
+    }
+    content->destroyWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The content page's background, of the given size.
+bool writeBackground(const QString& root, QSize size)
+{
+    QDir().mkpath(root + u"/bmp"_qs);
+    return writePaletteBackground(root + u"/bmp/内容页底图.bmp"_qs, size);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    fixAllocatorThresholds(); // as the player does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir dir;
@@ -199,28 +238,24 @@ int main(int argc, char* argv[])
             return 1;
     }
 
-    for (int i = 0; i < runs; ++i) {
-        SubMenuWindow* subMenu = SubMenuWindow::load(context, nullptr);
-        (void)QTest::qWaitFor([subMenu] { return subMenu->firstActivationDone(); });
-        QElapsedTimer timer;
-        timer.start();
-        double cpu = threadCpuMs();
-        QTest::mouseClick(subMenu->entry(1), Qt::LeftButton);
-        ContentWindow* content = nullptr;
-        while (!(content = findWindow<ContentWindow>()) || !content->firstActivationDone())
-            QCoreApplication::processEvents();
-        entry.push_back(timer.nsecsElapsed() / 1e6);
-        entryCpu.push_back(threadCpuMs() - cpu);
+    for (int i = 0; i < runs; ++i)
+        openPage(context, &entry, &entryCpu, &column, &columnCpu);
 
-        auto* columnButton = content->findChild<PictureButton*>(u"栏目2"_qs);
-        timer.restart();
-        cpu = threadCpuMs();
-        QTest::mouseClick(columnButton, Qt::LeftButton);
-        column.push_back(timer.nsecsElapsed() / 1e6);
-        columnCpu.push_back(threadCpuMs() - cpu);
-        content->destroyWindow();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // A page under a background of the design size, and under one of 4000 × 3000 made for a large screen; the
+    // first open of the large one is on its own, since it decodes the picture.
+    std::vector<double> designBackground, designBackgroundCpu, largeBackground, largeBackgroundCpu, largeFirst,
+        largeFirstCpu;
+    const int backgroundRuns = 20;
+    if (!writeBackground(dir.path(), QSize(800, 600)))
+        return 1;
+    for (int i = 0; i < backgroundRuns; ++i)
+        openPage(context, &designBackground, &designBackgroundCpu);
+    if (!writeBackground(dir.path(), QSize(4000, 3000)))
+        return 1;
+    openPage(context, &largeFirst, &largeFirstCpu);
+    for (int i = 0; i < backgroundRuns; ++i)
+        openPage(context, &largeBackground, &largeBackgroundCpu);
+    QFile::remove(dir.path() + u"/bmp/内容页底图.bmp"_qs);
 
     // Drag steps on a fresh page with its music playing.
     SubMenuWindow* subMenu = SubMenuWindow::load(context, nullptr);
@@ -260,6 +295,12 @@ int main(int argc, char* argv[])
     report("  its processor time on the UI thread", entryCpu, 8, "screens.page_open_cpu");
     report("column switch (decrypt, set text, start music)", column, 5, "screens.column_switch");
     report("  its processor time on the UI thread", columnCpu, 5, "screens.column_switch_cpu");
+    report("page open under an 800 x 600 background", designBackground, 8, "screens.page_open_design_background");
+    report("  its processor time on the UI thread", designBackgroundCpu, 8, "screens.page_open_design_background_cpu");
+    report("page open under a 4000 x 3000 background", largeBackground, 8 + 16, "screens.page_open_large_background");
+    report("  its processor time on the UI thread", largeBackgroundCpu, 8 + 16,
+           "screens.page_open_large_background_cpu");
+    report("  the first, which decodes it", largeFirst, 1000, "screens.page_open_large_background_first");
     report("progress drag step (seek in the playing music)", progressSteps, 1, "screens.progress_step");
     report("volume drag step (open, set, close the volume)", volumeSteps, 1, "screens.volume_step");
     std::printf("messages shown: %d (should be 0)\n", messages.count);

@@ -1,3 +1,4 @@
+#include "AllocatorSetup.h"
 #include "AppState.h"
 #include "ApplicationSetup.h"
 #include "BrowserEngineLoader.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char* argv[])
 {
+    fixAllocatorThresholds();
     const StartRequest request = readCommandLine(argc, argv);
     if (request.exitCode)
         return *request.exitCode;

@@ -6,6 +6,9 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <cstring>
+#include <utility>
+
 namespace {
 
 bool acceptedFormat(const QByteArray& format)
@@ -92,6 +95,32 @@ QSize acceptedSize(QImageReader& reader)
     return {int(width), int(height)};
 }
 
+// Smooth scaling reads every source pixel and first widens a palette picture to 32 bits, costing several times
+// the decoding itself on a large picture; picking every n-th pixel down to twice the target first leaves the
+// smooth step a small picture and the result all but the same.
+QImage scaledDown(QImage image, QSize target)
+{
+    const QSize twice = target * 2;
+    if (image.width() > twice.width() || image.height() > twice.height())
+        image = image.scaled(twice.boundedTo(image.size()), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Whether the file starts with bytes, read piece by piece into one small buffer.
+bool holdsBytes(QFile& file, const QByteArray& bytes)
+{
+    constexpr qint64 Piece = 256 * 1024;
+    if (!file.seek(0))
+        return false;
+    QByteArray piece(Piece, Qt::Uninitialized);
+    for (qint64 at = 0; at < bytes.size(); at += Piece) {
+        const qint64 wanted = qMin(Piece, bytes.size() - at);
+        if (file.read(piece.data(), wanted) != wanted || std::memcmp(piece.constData(), bytes.constData() + at, wanted))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
@@ -103,11 +132,15 @@ DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
     if (!natural.isValid())
         return {};
     const QSize target = natural.boundedTo(drawSize.expandedTo(QSize(1, 1)));
-    if (target != natural)
+    // JPEG decodes scaled down by itself; the other readers would decode whole and scale smoothly from there.
+    const bool readerScales = reader.format() == "jpeg";
+    if (target != natural && readerScales)
         reader.setScaledSize(target);
     DecodedPicture decoded{reader.read(), natural};
     if (decoded.image.isNull())
         return {};
+    if (decoded.image.size() != target)
+        decoded.image = scaledDown(std::move(decoded.image), target);
     return decoded;
 }
 
@@ -120,7 +153,7 @@ DecodedPicture decodePictureBytes(const QByteArray& bytes, QSize drawSize)
     return decodePicture(buffer, drawSize);
 }
 
-QByteArray readPictureFile(const QString& path)
+QByteArray readPictureFile(const QString& path, const QList<QByteArray>& known)
 {
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > MaxPictureFileBytes)
@@ -134,6 +167,11 @@ QByteArray readPictureFile(const QString& path)
         QImageReader header(&file);
         if (!acceptedSize(header).isValid())
             return {};
+    }
+    const qint64 size = end >= 0 ? end : file.size();
+    for (const QByteArray& bytes : known) {
+        if (bytes.size() == size && holdsBytes(file, bytes))
+            return bytes;
     }
     if (!file.seek(0))
         return {};

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -26,4 +27,6 @@ DecodedPicture decodePictureBytes(const QByteArray& bytes, QSize drawSize);
 // The bytes of the picture file at path, for decoding now or later: a regular file of at most
 // MaxPictureFileBytes whose header shows an accepted picture of a sane size, read whole (an uncompressed BMP up
 // to the end of its rows). Anything else gives no bytes, having had no more than its header read.
-QByteArray readPictureFile(const QString& path);
+// Where the file holds exactly the bytes of one of known, that one is given back, shared: comparing a large file
+// in small pieces costs far less than reading it into fresh memory.
+QByteArray readPictureFile(const QString& path, const QList<QByteArray>& known = {});

@@ -2,10 +2,80 @@
 
 #include "PictureDecoder.h"
 
+#include <QCoreApplication>
+#include <QList>
 #include <QPainter>
 
 #include <cmath>
 #include <utility>
+
+namespace {
+
+// A picture of this many pixels takes longer to decode than a page takes to open.
+constexpr qint64 CostlyPixels = 1'000'000;
+
+// A picture decoded smaller than it is, kept with the bytes it came from.
+struct ScaledDecode {
+    QByteArray bytes;
+    QSize drawSize;
+    QSize naturalSize;
+    QPixmap pixmap;
+};
+
+// The last pictures decoded scaled down. A window's background comes again with every page of its kind; a large
+// one costs far more to decode than a page takes to open, so the same bytes at the same size are decoded once.
+// The bytes are still read at each load and compared whole: a changed file is decoded anew.
+class RecentScaledDecodes {
+public:
+    const ScaledDecode* find(const QByteArray& bytes, QSize drawSize)
+    {
+        for (qsizetype i = 0; i < m_decodes.size(); ++i) {
+            const QByteArray& known = m_decodes[i].bytes;
+            if (m_decodes[i].drawSize == drawSize && (known.isSharedWith(bytes) || known == bytes)) {
+                m_decodes.move(i, 0);
+                return &m_decodes.front();
+            }
+        }
+        return nullptr;
+    }
+
+    void add(ScaledDecode decode)
+    {
+        if (m_decodes.isEmpty())
+            qAddPostRoutine([] { instance().m_decodes.clear(); }); // pixmaps go before the application
+        m_decodes.prepend(std::move(decode));
+        qsizetype bytes = 0;
+        for (qsizetype i = 0; i < m_decodes.size(); ++i) {
+            bytes += m_decodes[i].bytes.size();
+            if (i >= MostDecodes || (i > 0 && bytes > MostBytes)) {
+                m_decodes.resize(i);
+                break;
+            }
+        }
+    }
+
+    QList<QByteArray> bytes() const
+    {
+        QList<QByteArray> all;
+        for (const ScaledDecode& decode : m_decodes)
+            all.append(decode.bytes);
+        return all;
+    }
+
+    static RecentScaledDecodes& instance()
+    {
+        static RecentScaledDecodes decodes;
+        return decodes;
+    }
+
+private:
+    // The backgrounds of the few kinds of window, with room for the files of one large picture.
+    static constexpr qsizetype MostDecodes = 6;
+    static constexpr qsizetype MostBytes = MaxPictureFileBytes;
+    QList<ScaledDecode> m_decodes;
+};
+
+} // namespace
 
 void PictureSlot::load(const QString& path, QSize drawSize)
 {
@@ -16,7 +86,7 @@ void PictureSlot::load(const QString& path, QSize drawSize)
 void PictureSlot::loadWhenUsed(const QString& path, QSize drawSize)
 {
     *this = PictureSlot();
-    m_bytes = readPictureFile(path);
+    m_bytes = readPictureFile(path, RecentScaledDecodes::instance().bytes());
     if (!m_bytes.isEmpty())
         m_pendingDrawSize = drawSize.expandedTo(QSize(1, 1));
 }
@@ -32,6 +102,12 @@ const QPixmap& PictureSlot::pixmap() const
 
 void PictureSlot::decode(QSize drawSize) const
 {
+    RecentScaledDecodes& recent = RecentScaledDecodes::instance();
+    if (const ScaledDecode* known = recent.find(m_bytes, drawSize)) {
+        m_naturalSize = known->naturalSize;
+        m_pixmap = known->pixmap;
+        return;
+    }
     DecodedPicture decoded = decodePictureBytes(m_bytes, drawSize);
     if (decoded.image.isNull()) {
         // No picture; or, on a larger decode, the picture held stays.
@@ -44,6 +120,8 @@ void PictureSlot::decode(QSize drawSize) const
     // Held whole, the picture has nothing more to give.
     if (m_pixmap.size() == m_naturalSize)
         m_bytes = QByteArray();
+    else if (qint64(m_naturalSize.width()) * m_naturalSize.height() >= CostlyPixels)
+        recent.add({m_bytes, drawSize, m_naturalSize, m_pixmap});
 }
 
 void PictureSlot::fit(QSize drawSize)

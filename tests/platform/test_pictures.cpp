@@ -179,6 +179,8 @@ private Q_SLOTS:
     void hotAndCheckedPicturesReadAtLoadDecodedWhenFirstUsed();
     void hiddenButtonPlacedBeforeShownDrawsAtItsPlace();
     void backgroundHeldAtTheWindowSize();
+    void largePictureDecodedOnceAtTheSizeDrawn_data();
+    void largePictureDecodedOnceAtTheSizeDrawn();
 
     void badPictures_data();
     void badPictures();
@@ -431,6 +433,58 @@ void TestPictures::backgroundHeldAtTheWindowSize()
     const QImage drawn = window.grab().toImage();
     QVERIFY(near(drawn.pixelColor(200, 150), Qt::red, 0));
     QVERIFY(near(drawn.pixelColor(600, 450), Qt::yellow, 0));
+}
+
+void TestPictures::largePictureDecodedOnceAtTheSizeDrawn_data()
+{
+    QTest::addColumn<QString>("target"); // convert's output format
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("tolerance");
+    QTest::newRow("BMP RLE8") << u"BMP3"_qs << u"-type Palette -compress RLE"_qs.split(u' ') << 0;
+    QTest::newRow("BMP 24-bit") << u"BMP3"_qs << QStringList() << 0;
+    QTest::newRow("PNG") << u"PNG"_qs << QStringList() << 0;
+    QTest::newRow("GIF") << u"GIF"_qs << QStringList() << 0;
+    QTest::newRow("JPEG") << u"JPEG"_qs << QStringList() << 24;
+}
+
+void TestPictures::largePictureDecodedOnceAtTheSizeDrawn()
+{
+    // Five times the size drawn, as a background made for a large screen.
+    QFETCH(QString, target);
+    QFETCH(QStringList, options);
+    QFETCH(int, tolerance);
+    const QString path = file(u"large-" + target);
+    auto showsColours = [&](const PictureButton& button, const Quadrants& colours) {
+        const QList<QColor> drawn = drawnQuadrants(const_cast<PictureButton&>(button));
+        for (int i = 0; i < 4; ++i) {
+            if (!near(drawn[i], QColor(colours[i]), tolerance)) {
+                qWarning() << "quadrant" << i << drawn[i].name() << "expected" << colours[i];
+                return false;
+            }
+        }
+        return true;
+    };
+    QVERIFY(makeQuadrants(Colours, QSize(600, 500), options, target + u':' + path, path));
+    PictureButton first(QStringLiteral("按钮"), nullptr);
+    first.resize(240, 200);
+    first.setNormalPicture(path);
+    QCOMPARE(first.normalPicture().size(), QSize(240, 200));
+    QVERIFY(showsColours(first, Colours));
+    // The next window's button with the same file gets the picture already decoded.
+    PictureButton second(QStringLiteral("按钮"), nullptr);
+    second.resize(240, 200);
+    second.setNormalPicture(path);
+    QCOMPARE(second.normalPicture().cacheKey(), first.normalPicture().cacheKey());
+
+    // The file changed, its size and format the same: decoded anew. Only the top left quadrant changes, which a
+    // bottom-up BMP keeps at the end of the file.
+    const Quadrants changed{QStringLiteral("white"), Colours[1], Colours[2], Colours[3]};
+    QVERIFY(makeQuadrants(changed, QSize(600, 500), options, target + u':' + path, path));
+    PictureButton third(QStringLiteral("按钮"), nullptr);
+    third.resize(240, 200);
+    third.setNormalPicture(path);
+    QVERIFY(third.normalPicture().cacheKey() != first.normalPicture().cacheKey());
+    QVERIFY(showsColours(third, changed));
 }
 
 void TestPictures::badPictures_data()

@@ -39,6 +39,13 @@ StreamPlayer::~StreamPlayer()
         m_connection.signal();
     }
     m_worker.join();
+    {
+        std::lock_guard scanLock(m_scanMutex);
+        m_scanQuit = true;
+    }
+    m_scanChanged.notify_all();
+    if (m_scanner.joinable())
+        m_scanner.join();
 }
 
 bool StreamPlayer::start(const QString& path, int percent, bool loop)
@@ -87,19 +94,42 @@ bool StreamPlayer::start(const QString& path, int percent, bool loop)
 void StreamPlayer::startScan(const QString& path, unsigned file)
 {
     m_scanDecoder = std::make_shared<Mp3Decoder>();
-    m_scanner = std::thread([this, decoder = m_scanDecoder, path, file] {
-        const bool scanned = decoder->open(path) && decoder->scan();
-        lengthScanned(file, scanned ? decoder->lengthFrames() : 0);
-    });
+    {
+        std::lock_guard scanLock(m_scanMutex);
+        m_scanRequest = ScanRequest{path, file, m_scanDecoder};
+    }
+    m_scanChanged.notify_all();
+    if (!m_scanner.joinable())
+        m_scanner = std::thread([this] { scanFiles(); });
 }
 
 void StreamPlayer::stopScan()
 {
     if (m_scanDecoder)
         m_scanDecoder->cancel();
-    if (m_scanner.joinable())
-        m_scanner.join();
+    std::unique_lock scanLock(m_scanMutex);
+    m_scanRequest.reset();
+    m_scanChanged.wait(scanLock, [this] { return !m_scanning; });
     m_scanDecoder.reset();
+}
+
+void StreamPlayer::scanFiles()
+{
+    std::unique_lock scanLock(m_scanMutex);
+    while (true) {
+        m_scanChanged.wait(scanLock, [this] { return m_scanQuit || m_scanRequest; });
+        if (m_scanQuit)
+            return;
+        const ScanRequest request = std::move(*m_scanRequest);
+        m_scanRequest.reset();
+        m_scanning = true;
+        scanLock.unlock();
+        const bool scanned = request.decoder->open(request.path) && request.decoder->scan();
+        lengthScanned(request.file, scanned ? request.decoder->lengthFrames() : 0);
+        scanLock.lock();
+        m_scanning = false;
+        m_scanChanged.notify_all();
+    }
 }
 
 void StreamPlayer::lengthScanned(unsigned file, std::int64_t lengthFrames)

@@ -6,10 +6,12 @@
 
 #include <pulse/stream.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 class PulseConnection;
@@ -80,8 +82,9 @@ private:
     std::size_t writableBytes() const;
 
     void startScan(const QString& path, unsigned file);
-    // No lock held: cancels the scan and waits for its thread.
+    // No lock held: cancels the scan and waits until the scanning thread has let go of it.
     void stopScan();
+    void scanFiles();
     void lengthScanned(unsigned file, std::int64_t lengthFrames);
 
     void run();
@@ -122,7 +125,18 @@ private:
     bool m_quit = false;
 
     std::thread m_worker;
-    // UI thread.
-    std::shared_ptr<Mp3Decoder> m_scanDecoder;
+
+    // One scanning thread for every file the player opens, started with the first.
+    struct ScanRequest {
+        QString path;
+        unsigned file = 0;
+        std::shared_ptr<Mp3Decoder> decoder;
+    };
+    std::mutex m_scanMutex;
+    std::condition_variable m_scanChanged;
+    std::optional<ScanRequest> m_scanRequest;  // scan mutex: waiting for the thread
+    bool m_scanning = false;                   // scan mutex: the thread works on a request
+    bool m_scanQuit = false;                   // scan mutex
+    std::shared_ptr<Mp3Decoder> m_scanDecoder; // UI thread: the latest file's, to cancel
     std::thread m_scanner;
 };
