@@ -1,5 +1,6 @@
 // folio-check on a publication of 10 main entries × 10 sub entries × 4 columns with real pages and MP3s.
 
+#include "AllocatorSetup.h"
 #include "BenchFigure.h"
 #include "BenchPictures.h"
 #include "Checker.h"
@@ -24,6 +25,7 @@ void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int main(int argc, char* argv[])
 {
+    fixAllocatorThresholds(); // as the tool does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // folio-export on a publication of 10 main entries × 10 sub entries × 4 columns with real pages and MP3s:
 // the walk, the book and its package, as the tool does them.
 
+#include "AllocatorSetup.h"
 #include "BenchFigure.h"
 #include "Book.h"
 #include "EpubExport.h"
@@ -35,6 +36,7 @@ double peakMegabytes()
 
 int main(int argc, char* argv[])
 {
+    fixAllocatorThresholds(); // as the tool does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
     QApplication app(argc, argv);

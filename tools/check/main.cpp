@@ -1,5 +1,6 @@
 // folio-check: walks a publication the way the player would and lists what a reader would stumble on.
 
+#include "AllocatorSetup.h"
 #include "Checker.h"
 #include "CommandLine.h"
 #include "PlayerSettings.h"
@@ -33,6 +34,7 @@ void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int main(int argc, char* argv[])
 {
+    fixAllocatorThresholds(); // as the player does: the walk opens the same pages
     // Never a window on a real display, whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);

@@ -1,5 +1,6 @@
 // folio-export: makes an EPUB 3 book of what a reader can reach in a publication, for any e-book reader.
 
+#include "AllocatorSetup.h"
 #include "Book.h"
 #include "CommandLine.h"
 #include "EpubExport.h"
@@ -49,6 +50,7 @@ bool insideFolder(const QString& path, const QString& folder)
 
 int main(int argc, char* argv[])
 {
+    fixAllocatorThresholds(); // as the player does: the walk opens the same pages
     // Never a window on a real display, whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
