@@ -29,6 +29,8 @@ QString kindKey(Finding::Kind kind)
         return QStringLiteral("picture-size");
     case Finding::Kind::Name:
         return QStringLiteral("name");
+    case Finding::Kind::Title:
+        return QStringLiteral("title");
     case Finding::Kind::Link:
         return QStringLiteral("link");
     }

@@ -18,7 +18,8 @@ struct Finding {
         Picture,
         PictureSize,
         Name,
-        Link
+        Link,
+        Title
     };
 
     Severity severity = Severity::Error;

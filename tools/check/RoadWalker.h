@@ -44,4 +44,5 @@ private:
     int m_introRoad = -1;
     bool m_watchingIntro = false;
     bool m_playerButtonsWalked = false;
+    bool m_columnTitlesJudged = false;
 };
