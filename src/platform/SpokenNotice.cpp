@@ -16,7 +16,17 @@ void SpokenNotice::announce(QWidget* from, const QString& text)
     auto* notice = window->findChild<SpokenNotice*>(QString(), Qt::FindDirectChildrenOnly);
     if (!notice)
         notice = new SpokenNotice(window);
-    notice->m_text = text;
-    QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+    if (notice->m_pending.isEmpty())
+        QMetaObject::invokeMethod(notice, &SpokenNotice::tell, Qt::QueuedConnection);
+    notice->m_pending.append(text);
+}
+
+void SpokenNotice::tell()
+{
+    m_text = m_pending.join(u' ');
+    m_pending.clear();
+    if (m_text.isEmpty() || !window()->isVisible())
+        return;
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);
 }

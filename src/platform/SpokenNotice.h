@@ -8,13 +8,17 @@
 class SpokenNotice : public QWidget {
     Q_OBJECT
 public:
-    // Says text in the window of from; nothing while that window is hidden.
+    // Says text in the window of from; nothing while that window is hidden. Texts announced in one turn of the
+    // event loop are said together, in order, as a listener would drop all but the last.
     static void announce(QWidget* from, const QString& text);
 
+    // What was said last.
     QString text() const { return m_text; }
 
 private:
     explicit SpokenNotice(QWidget* window);
+    void tell();
 
     QString m_text;
+    QStringList m_pending;
 };

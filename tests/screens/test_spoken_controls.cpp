@@ -259,7 +259,7 @@ private Q_SLOTS:
         QTest::newRow("volume step") << u"栏目1"_qs << QStringList{u"Up"_qs} << u"音量 %音量调节%"_qs;
         QTest::newRow("progress step") << u"栏目1"_qs << QStringList{u"Right"_qs} << u"播放进度 %播放进度调节%"_qs;
         // On the play button itself its new name is said after the status.
-        QTest::newRow("focused play button") << u"播放按钮"_qs << QStringList{u"Space"_qs} << u"播放"_qs;
+        QTest::newRow("focused play button") << u"播放按钮"_qs << QStringList{u"Space"_qs} << u"暂停播放... 播放"_qs;
     }
 
     void changesAreSaid()
@@ -272,11 +272,13 @@ private Q_SLOTS:
         ContentWindow* page = fixture.open();
         QVERIFY(page);
         fixture.test.media.report(10);
+        QTest::qWait(0); // what the music's start said
         page->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(page));
         if (!focus.isEmpty()) {
-            button(page, focus)->setFocus();
-            QVERIFY(button(page, focus)->hasFocus());
+            auto* control = page->findChild<QWidget*>(focus);
+            control->setFocus();
+            QVERIFY(control->hasFocus());
         }
         for (const QString& key : keys) {
             if (key.startsWith(u"click "))
@@ -287,8 +289,9 @@ private Q_SLOTS:
                 QApplication::sendEvent(page, &press);
             } else
                 QTest::keyClick(QApplication::focusWidget(), QKeySequence::fromString(key)[0].key());
+            QTest::qWait(0); // each key said in its own turn, as the reader types them
         }
-        for (const QString knob : {u"音量调节"_qs, u"播放进度调节"_qs})
+        for (const QString& knob : {u"音量调节"_qs, u"播放进度调节"_qs})
             said.replace(u'%' + knob + u'%', QString::number(qRound(sliderValue(page, knob))) + u'%');
         auto* notice = page->findChild<SpokenNotice*>();
         QVERIFY(notice);

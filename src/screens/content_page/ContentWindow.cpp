@@ -22,7 +22,6 @@
 #include "TextNumber.h"
 #include "VolumeService.h"
 
-#include <QAccessible>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -337,13 +336,9 @@ void ContentWindow::chooseColumnByKey(int number)
     const QPointer<ContentWindow> alive(this);
     if (!clickIfReachable(m_columns[number - 1]) || !alive)
         return;
-    // The reader is taken to the new text, which is heard by its column's name and from its start.
-    if (m_textBox->hasFocus()) {
-        QAccessibleEvent arrived(m_textBox, QAccessible::Focus);
-        QAccessible::updateAccessibility(&arrived);
-    } else {
-        m_textBox->setFocus(Qt::OtherFocusReason);
-    }
+    // The reader is taken to the new text, which is heard by its column's name and from its start. (In the
+    // text the digits are typed, as any text box takes them.)
+    m_textBox->setFocus(Qt::OtherFocusReason);
 }
 
 QList<QWidget*> ContentWindow::readingOrder() const
