@@ -23,7 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Libraries come from the binaries, but libarchive is opened by name when a page text is first read; the Song
 # face is what publications name.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13, fonts-arphic-uming")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libarchive13, fonts-arphic-uming, qt6-translations-l10n")
 # Only animations need the web view; a reader without it sees empty animation boxes.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6webenginewidgets6 (>= 6.4)")
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebianShlibsLocal.cmake)

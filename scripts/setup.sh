@@ -11,7 +11,8 @@ packages=(
     fonts-noto-cjk fonts-wqy-zenhei fonts-droid-fallback fonts-noto-mono fonts-urw-base35
     lame mpg123 p7zip-full zip libarchive-tools strace
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev
-    at-spi2-core python3-pyatspi dbus-daemon
+    at-spi2-core python3-pyatspi dbus-daemon qt6-translations-l10n
+    orca speech-dispatcher espeak-ng openbox
     qt6-webengine-dev nodejs
     clang libclang-rt-14-dev
     librsvg2-bin dpkg-dev file desktop-file-utils appstream libxml2-utils man-db lintian

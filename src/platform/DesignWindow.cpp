@@ -83,6 +83,8 @@ bool DesignWindow::event(QEvent* event)
     case QEvent::Show:
         if (!m_activated)
             QTimer::singleShot(0, this, &DesignWindow::activateOnce);
+        else
+            QTimer::singleShot(0, this, &DesignWindow::focusOnArrival);
         // Every new screen takes the keys, whether the way to it was walked with the mouse or the keyboard:
         // the screen behind must not answer them.
         activateWindow();
@@ -99,6 +101,7 @@ void DesignWindow::activateOnce()
         return;
     m_activated = true;
     onFirstActivation();
+    focusOnArrival();
     // The first activation has placed the controls: pictures kept as bytes for a larger place can let them go.
     m_background.releaseBytes();
     for (PictureButton* button : findChildren<PictureButton*>())
@@ -125,9 +128,30 @@ void DesignWindow::mousePressEvent(QMouseEvent* event)
         Q_EMIT leftPressed();
 }
 
+QList<QWidget*> DesignWindow::readingOrder() const
+{
+    return tabStopsInReadingOrder(this);
+}
+
+void DesignWindow::focusOnArrival()
+{
+    // The first activation may have left the screen for another one.
+    if (m_destroying || !isVisible())
+        return;
+    const QList<QWidget*> stops = readingOrder();
+    if (m_arrivalControl && stops.contains(m_arrivalControl.data())) {
+        m_arrivalControl->setFocus(Qt::OtherFocusReason);
+        m_arrivalControl = nullptr;
+        return;
+    }
+    if (stops.isEmpty() || stops.contains(focusWidget()))
+        return;
+    stops.first()->setFocus(Qt::OtherFocusReason);
+}
+
 bool DesignWindow::focusNextPrevChild(bool next)
 {
-    const QList<QWidget*> stops = tabStopsInReadingOrder(this);
+    const QList<QWidget*> stops = readingOrder();
     if (stops.isEmpty()) {
         // Nothing to reach: the window keeps the keys.
         setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

@@ -3,6 +3,7 @@
 #include "PictureSlot.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
 // A window of fixed design whose look comes from a background picture. It tells its first activation
@@ -26,6 +27,10 @@ public:
     QString spokenName() const { return m_spokenName; }
     void setSpokenName(const QString& name) { m_spokenName = name; }
     bool firstActivationDone() const { return m_activated; }
+    // The controls Tab reaches, in the order they are read.
+    virtual QList<QWidget*> readingOrder() const;
+    // The control the window arrives focused on, where it is one Tab reaches; otherwise the first of them.
+    void setArrivalControl(QWidget* control) { m_arrivalControl = control; }
     bool isBeingDestroyed() const { return m_destroying; }
 
     void setVisible(bool visible) override;
@@ -48,11 +53,14 @@ protected:
 
 private:
     void activateOnce();
+    // A screen arrives with its first control focused, unless one of its controls already holds the focus.
+    void focusOnArrival();
 
     QSize drawSize() const;
 
     PictureSlot m_background;
     QString m_spokenName;
+    QPointer<QWidget> m_arrivalControl;
     bool m_activated = false;
     bool m_destroying = false;
 };

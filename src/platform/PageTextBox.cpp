@@ -1,6 +1,8 @@
 #include "PageTextBox.h"
 
+#include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <array>
@@ -181,4 +183,39 @@ QString PageTextBox::withBoundedParagraphs(const QString& text, qsizetype longes
     };
     forEachLine(all, [&](QStringView line, QStringView) { forEachPiece(line, longest, add); });
     return bounded;
+}
+
+QRect PageTextBox::characterPlace(int offset) const
+{
+    const QTextBlock block = document()->findBlock(offset);
+    if (offset < 0 || !block.isValid() || !block.layout())
+        return {};
+    const QTextLayout* layout = block.layout();
+    const int inBlock = offset - block.position();
+    const QTextLine line = layout->lineForTextPosition(inBlock);
+    if (!line.isValid())
+        return {};
+    // Each block lays out its lines from its own top; the block's place in the view puts them where drawn.
+    const QPointF blockTop = blockBoundingGeometry(block).translated(contentOffset()).topLeft();
+    const qreal left = line.cursorToX(inBlock);
+    qreal right = inBlock < line.textStart() + line.textLength() ? line.cursorToX(inBlock + 1) : left;
+    if (right <= left)
+        right = left + fontMetrics().averageCharWidth();
+    return QRectF(blockTop.x() + left, blockTop.y() + line.y(), right - left, line.height()).toAlignedRect();
+}
+
+std::pair<int, int> PageTextBox::drawnLineAt(int offset) const
+{
+    const QTextBlock block = document()->findBlock(offset);
+    if (offset < 0 || !block.isValid() || !block.layout())
+        return {offset, offset};
+    const QTextLine line = block.layout()->lineForTextPosition(offset - block.position());
+    if (!line.isValid())
+        return {block.position(), block.position() + block.length() - 1};
+    const int start = block.position() + line.textStart();
+    int end = start + line.textLength();
+    // The block's last line takes its line end with it.
+    if (line.lineNumber() == block.layout()->lineCount() - 1)
+        end = block.position() + block.length();
+    return {start, qMin(end, document()->characterCount() - 1)};
 }

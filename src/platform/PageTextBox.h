@@ -2,6 +2,8 @@
 
 #include <QPlainTextEdit>
 
+#include <utility>
+
 // The multi-line edit box of a page. Qt lays a paragraph out whole, however little of it shows; a run with no
 // line-break opportunity costs it time that grows with the square of the run's length, and every paragraph of
 // a document costs a few microseconds. So an unbroken run of millions of characters, or a million short lines,
@@ -40,7 +42,16 @@ public:
     static QString withBoundedParagraphs(const QString& text, qsizetype longest = LongestParagraph,
                                          qsizetype most = MostParagraphs);
 
+    // The name a screen reader gives the box.
+    QString spokenName() const { return m_spokenName; }
+    void setSpokenName(const QString& name) { m_spokenName = name; }
+    // Where the character at offset is drawn, in viewport coordinates; empty for an offset outside the text.
+    QRect characterPlace(int offset) const;
+    // The drawn line holding offset: its first offset and the offset after its last character.
+    std::pair<int, int> drawnLineAt(int offset) const;
+
 private:
     QFont m_baseFont;
     int m_zoom = 100;
+    QString m_spokenName;
 };

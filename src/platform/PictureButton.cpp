@@ -3,11 +3,13 @@
 #include "ClickReach.h"
 #include "HeldKeys.h"
 #include "KeyboardUse.h"
+#include "SpokenNotice.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 PictureButton::PictureButton(const QString& name, QWidget* parent) : QAbstractButton(parent)
 {
@@ -23,9 +25,35 @@ void PictureButton::setSpokenName(const QString& name)
         return;
     m_spokenName = name;
     // Any accessibility event starts the screen-reader bridge: never while the window is being built.
-    if (isVisible()) {
-        QAccessibleEvent event(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
+    if (!isVisible())
+        return;
+    // Qt's bridge sends a renamed control itself where the new name belongs, which a screen reader fails on
+    // for the control it is on; that one's new name is said instead, and the change is told once the focus
+    // has moved on, so that no listener keeps the old name.
+    if (hasFocus()) {
+        SpokenNotice::announce(this, name);
+        m_nameChangeUntold = true;
+        return;
+    }
+    tellNameChange();
+}
+
+void PictureButton::tellNameChange()
+{
+    m_nameChangeUntold = false;
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void PictureButton::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusOutEvent(event);
+    // After the new focus has been told.
+    if (m_nameChangeUntold) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_nameChangeUntold && !hasFocus() && isVisible())
+                tellNameChange();
+        });
     }
 }
 

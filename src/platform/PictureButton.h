@@ -70,9 +70,11 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QSize drawSize() const;
+    void tellNameChange();
 
     PictureSlot m_normal;
     PictureSlot m_hot;
@@ -80,6 +82,7 @@ private:
     QString m_tag;
     bool m_hovered = false;
     QString m_spokenName;
+    bool m_nameChangeUntold = false;
     SpokenRole m_spokenRole = SpokenRole::Button;
     std::function<double()> m_spokenValue;
     std::function<bool()> m_spokenPressed;

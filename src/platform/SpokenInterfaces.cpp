@@ -1,11 +1,15 @@
 #include "SpokenInterfaces.h"
 
 #include "AccessibleDesignWindow.h"
+#include "AccessiblePageText.h"
 #include "AccessiblePictureButton.h"
+#include "AccessibleSpokenNotice.h"
 #include "AccessibleStatusLabel.h"
 #include "DesignWindow.h"
 #include "FeedbackLabel.h"
+#include "PageTextBox.h"
 #include "PictureButton.h"
+#include "SpokenNotice.h"
 
 namespace {
 
@@ -15,6 +19,10 @@ QAccessibleInterface* spokenInterface(const QString&, QObject* object)
         return new AccessiblePictureButton(button);
     if (auto* window = qobject_cast<DesignWindow*>(object))
         return new AccessibleDesignWindow(window);
+    if (auto* box = qobject_cast<PageTextBox*>(object))
+        return new AccessiblePageText(box);
+    if (auto* notice = qobject_cast<SpokenNotice*>(object))
+        return new AccessibleSpokenNotice(notice);
     if (auto* label = qobject_cast<FeedbackLabel*>(object))
         return new AccessibleStatusLabel(label);
     return nullptr;

@@ -8,6 +8,7 @@
 #include "PictureButton.h"
 #include "Platform.h"
 #include "Skin.h"
+#include "SpokenNotice.h"
 #include "TextNumber.h"
 #include "VolumeService.h"
 
@@ -70,18 +71,27 @@ void MusicPlayer::refreshPlaybackStatus()
     switch (m_platform.media->mp3State()) {
     case 0: {
         setDesignLeft(m_controls.progressKnob, truncToInt(textToNumber(m_state.progressTrackLeft) - 1));
-        m_controls.statusLabel->setText(QStringLiteral("等待播放..."));
+        showStatus(QStringLiteral("等待播放..."));
         break;
     }
     case 1:
-        m_controls.statusLabel->setText(QStringLiteral("正在播放..."));
+        showStatus(QStringLiteral("正在播放..."));
         break;
     case -1:
-        m_controls.statusLabel->setText(QStringLiteral("暂停播放..."));
+        showStatus(QStringLiteral("暂停播放..."));
         break;
     default:
         break;
     }
+}
+
+void MusicPlayer::showStatus(const QString& text)
+{
+    if (m_controls.statusLabel->text() == text)
+        return;
+    m_controls.statusLabel->setText(text);
+    // Said wherever the reader is, as a sighted reader sees the line change.
+    SpokenNotice::announce(m_controls.statusLabel, text);
 }
 
 void MusicPlayer::togglePlayPause()
@@ -137,4 +147,8 @@ void MusicPlayer::toggleMute()
     }
     volume->volumeMute(!soundOn);
     volume->volumeClose(2);
+    // The focused check box is heard by its own state; from the M key the change is said.
+    if (!m_controls.muteButton->hasFocus())
+        SpokenNotice::announce(m_controls.muteButton,
+                               soundOn ? QStringLiteral("静音：关") : QStringLiteral("静音：开"));
 }

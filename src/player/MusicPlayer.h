@@ -36,6 +36,8 @@ public:
 
 private:
     void setPlayPictures(const QString& play, const QString& stop);
+    // Sets the status line and says its change.
+    void showStatus(const QString& text);
 
     AppState& m_state;
     Platform& m_platform;

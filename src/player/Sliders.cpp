@@ -8,6 +8,7 @@
 #include "NestedLoop.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "SpokenNotice.h"
 #include "TextNumber.h"
 #include "VolumeService.h"
 
@@ -84,6 +85,9 @@ Sliders::Sliders(AppState& state, Platform& platform, const PlayerControls& cont
     m_controls.volumeTrack->setSpokenRole(PictureButton::SpokenRole::Track);
     m_controls.progressKnob->setSpokenRole(PictureButton::SpokenRole::Slider);
     m_controls.progressKnob->setSpokenName(QStringLiteral("播放进度"));
+    // Reviewing the screen meets the tracks too: they carry their slider's name.
+    m_controls.progressTrack->setSpokenName(QStringLiteral("播放进度"));
+    m_controls.volumeTrack->setSpokenName(QStringLiteral("音量"));
     m_controls.progressKnob->setSpokenValue([this] { return progressPercent(); });
     m_controls.volumeKnob->setSpokenRole(PictureButton::SpokenRole::Slider);
     m_controls.volumeKnob->setSpokenName(QStringLiteral("音量"));
@@ -186,6 +190,7 @@ void Sliders::progressKeyStep(int direction)
                                textToNumber(m_state.progressTrackWidth), textToNumber(m_state.progressKnobWidth)));
     // No pending events run before the seek, unlike a drag step: a progress report would undo the step.
     seekToKnob();
+    sayKeyStep(knob, progressPercent());
 }
 
 void Sliders::volumeKeyStep(int direction)
@@ -194,6 +199,14 @@ void Sliders::volumeKeyStep(int direction)
     moveKnob(knob, keyStepLeft(knobLeft(knob), direction, textToNumber(m_state.volumeTrackLeft),
                                textToNumber(m_state.volumeTrackWidth), textToNumber(m_state.volumeKnobWidth)));
     applyVolumeFromKnob();
+    sayKeyStep(knob, volumePercent());
+}
+
+void Sliders::sayKeyStep(PictureButton* knob, double percent)
+{
+    // The focused slider is heard by its own value; from anywhere else the arrow keys' step is said.
+    if (!knob->hasFocus())
+        SpokenNotice::announce(knob, knob->spokenName() + u' ' + QString::number(qRound(percent)) + u'%');
 }
 
 int Sliders::volumeFromKnob() const

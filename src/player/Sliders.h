@@ -38,6 +38,7 @@ public:
 
 private:
     void seekToKnob();
+    void sayKeyStep(PictureButton* knob, double percent);
 
     AppState& m_state;
     Platform& m_platform;

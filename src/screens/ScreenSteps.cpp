@@ -33,6 +33,13 @@ QString entrySpokenName(int number)
     return u"目录 " + QString::number(number);
 }
 
+void nameFromElement(const ScreenContext& context, PictureButton* button, const QString& path)
+{
+    QString text;
+    if (context.state.document.getText(path, text) && !text.trimmed().isEmpty())
+        button->setSpokenName(text.trimmed());
+}
+
 QString twoDigits(int number)
 {
     return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0'));

@@ -18,6 +18,10 @@ PictureButton* makePictureButton(const QString& name, QRect place, QWidget* pare
 // What a screen reader calls entry n of a menu that has no title for it: "目录 n".
 QString entrySpokenName(int number);
 
+// Where the element at path carries a text, it becomes the button's spoken name; otherwise the name stays.
+// Nothing is reported either way.
+void nameFromElement(const ScreenContext& context, PictureButton* button, const QString& path);
+
 // "01" ... "10".
 QString twoDigits(int number);
 

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -351,9 +352,23 @@ private Q_SLOTS:
                })
             << QStringList{u"start"_qs,
                            u"  error    start.sml: the player shows \"导入SML树失败\" and ends: Premature end "
-                           "of document. (start.sml line 32, column 33)"_qs};
+                           "of document. (start.sml line 27, column 41)"_qs};
         QTest::newRow("missing animation") << edit(u"<片头类型>1</片头类型>"_qs, u"<片头类型>2</片头类型>"_qs)
                                            << QStringList{u"intro"_qs, u"  error    swf/片头动画.swf: missing"_qs};
+        QTest::newRow("entries and columns without text")
+            << Breakage([](const QString& folder) {
+                   QString sml = readStartSml(folder);
+                   sml.replace(QRegularExpression(u"(<(主目录\\d+|栏目\\d+) [^>]*)>[^<]*</\\2>"_qs), u"\\1/>"_qs);
+                   writeStartSml(folder, sml);
+               })
+            << QStringList{u"main menu"_qs,
+                           u"  warning  @1/@2/主目录/主目录1: no text in 主目录1, 主目录2, 主目录3, 主目录4: a screen "
+                           "reader says only \"目录 n\"; give each the words its picture shows, e.g. <主目录1 "
+                           "...>第一章</主目录1> (start.sml line 19, column 13)"_qs,
+                           u"page 01-01"_qs,
+                           u"  warning  @1/@2/内容页/栏目1: no text in 栏目1, 栏目2, 栏目3, 栏目4: a screen reader "
+                           "says only \"栏目 n\"; give each the words its picture shows, e.g. <栏目1 ...>原文</栏目1> "
+                           "(start.sml line 50, column 13)"_qs};
         QTest::newRow("pop-up address that is not a web address")
             << Breakage([](const QString& folder) {
                    edit(u"<弹出网址使用>0</弹出网址使用>"_qs, u"<弹出网址使用>1</弹出网址使用>"_qs)(folder);
@@ -382,7 +397,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<Breakage>("breakage");
         QTest::newRow("nodes missing on every screen") << Breakage([](const QString& folder) {
-            edit(u"<主目录3 左=\"250\" 顶=\"252\" 宽=\"300\" 高=\"34\"/>"_qs, QString())(folder);
+            edit(u"<主目录3 左=\"250\" 顶=\"252\" 宽=\"300\" 高=\"34\">第三章　古文小品</主目录3>"_qs,
+                 QString())(folder);
             edit(u"<子目录退出 左=\"702\" "_qs, u"<子目录退出 "_qs)(folder);
             edit(u"<播放按钮 左=\"524\" 顶=\"536\" 宽=\"36\" 高=\"36\"/>"_qs, QString())(folder);
             edit(u"<片尾类型>1</片尾类型>"_qs, QString())(folder);

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """One whole reading of the sample publication by keyboard alone, in an Xvfb display with the real player:
-Escape ends the intro, Tab and Enter open an entry and its page, the page's keys play, pause, set the volume and
+Escape ends the intro, each screen arrives with its first control focused, Tab and Enter open an entry and its page, the page's keys play, pause, set the volume and
 mute on the real sound server and zoom the text, Escape goes back screen by screen, Ctrl+Q leaves through the
 outro, which ends the process with code 0. The focus ring shows only after keyboard use. The reading runs under
 strace, which shows that no file is written."""
@@ -50,22 +50,25 @@ def reading():
     check(wait_for(lambda: shows("片头图片.bmp")), "the intro picture shows")
     key("Escape")
     check(wait_for(lambda: shows("主目录底图.bmp"), 10), "Escape ends the intro")
-    check(not ring_on("主目录", "主目录1"), "no focus ring before a Tab")
+    # A key was used: the focus the main menu arrives with shows its ring.
+    check(wait_for(lambda: ring_on("主目录", "主目录1"), 5), "the main menu arrives with its first entry focused")
     key("Escape")
     check(session.player_code(1) is None and shows("主目录底图.bmp"), "Escape leaves the main menu as it is")
 
     key("Tab")
-    check(wait_for(lambda: ring_on("主目录", "主目录1"), 5), "the first Tab rings the first main entry")
+    check(wait_for(lambda: ring_on("主目录", "主目录2"), 5), "Tab rings the second main entry")
+    key("shift+Tab")
+    check(wait_for(lambda: ring_on("主目录", "主目录1"), 5), "Shift+Tab the first again")
     key("Return")
     check(wait_for(lambda: shows("子目录底图.bmp")), "Enter opens the first entry's sub-menu")
-    key("Tab", "Return")
-    check(wait_for(lambda: shows("内容页底图.bmp")), "Tab, Enter opens the first sub entry's page")
+    key("Return")
+    check(wait_for(lambda: shows("内容页底图.bmp")), "Enter opens the first sub entry's page, focused on arrival")
     if has_sound:
         check(wait_for(lambda: len(session.sink_inputs()) == 1), "the page music plays")
-        key("space")
-        check(wait_for(session.corked, 5), "Space pauses the music")
-        key("space")
-        check(wait_for(lambda: not session.corked(), 5), "Space again resumes it")
+        key("XF86AudioPlay")
+        check(wait_for(session.corked, 5), "the play key pauses the music")
+        key("XF86AudioPlay")
+        check(wait_for(lambda: not session.corked(), 5), "and resumes it")
         expected = volume_after_one_step_up()
         key("Up")
         check(wait_for(lambda: abs(session.sink_volume() - expected) <= 1, 5),

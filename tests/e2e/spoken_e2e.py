@@ -15,9 +15,9 @@ folio, sample = sys.argv[1], sys.argv[2]
 session = Session("folio-spoken-")
 check, run = session.check, session.run
 
-# A copy of the sample whose second main entry is titled in its node, as some publications do.
-folder = edited_copy(sample, os.path.join(session.work, "publication"), lambda sml: sml.replace(
-    '<主目录2 左="250" 顶="214" 宽="300" 高="34"/>', '<主目录2 左="250" 顶="214" 宽="300" 高="34">唐诗</主目录2>'))
+# A copy of the sample whose third main entry has no title in its node, and whose second has another.
+folder = edited_copy(sample, os.path.join(session.work, "publication"), lambda sml: re.sub(
+    r'(<主目录3 [^>]*)>[^<]*</主目录3>', r'\1/>', re.sub(r'(<主目录2 [^>]*>)[^<]*<', r'\1唐诗<', sml)))
 settings = read_settings(folder)
 
 session.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
@@ -60,7 +60,9 @@ def controls(window):
     """name -> (role name, showing, node) for every child of the window."""
     found = {}
     for child in window:
-        found.setdefault(child.name, (child.getRoleName(), showing(child), child))
+        # A slider's track carries its name too: the slider is the knob.
+        if child.name not in found or child.getRoleName() == "slider":
+            found[child.name] = (child.getRoleName(), showing(child), child)
     return found
 
 
@@ -129,12 +131,12 @@ main = None
 check(wait_for(lambda: frame("主目录") is not None, 40), "the main menu is a frame named 主目录")
 main = frame("主目录")
 if main:
-    expect(main, [("目录 1", "push button", True), ("唐诗", "push button", True), ("目录 3", "push button", True),
-                  ("目录 4", "push button", True), ("目录 5", "push button", False),
+    expect(main, [("第一章　唐诗撷英", "push button", True), ("唐诗", "push button", True),
+                  ("目录 3", "push button", True), ("第五章　敬请期待", "push button", False),
                   ("在线服务", "push button", True), ("退出", "push button", True)], "main menu")
     check("主目录1" not in controls(main), "no control is heard by its internal name")
-    press(main, "目录 1")
-    check(wait_for(lambda: frame("子目录") is not None), "pressing 目录 1 opens the sub-menu")
+    press(main, "第一章　唐诗撷英")
+    check(wait_for(lambda: frame("子目录") is not None), "pressing 第一章 opens the sub-menu")
 
 sub = frame("子目录")
 if sub:
@@ -146,13 +148,32 @@ if sub:
 
 page = frame("内容页")
 if page:
-    expect(page, [("栏目 1", "push button", True), ("栏目 4", "push button", True), ("运行", "push button", True),
+    expect(page, [("原文", "push button", True), ("作者", "push button", True), ("拓展阅读", "push button", True),
                   ("返回", "push button", True), ("退出", "push button", True), ("暂停", "push button", True),
                   ("停止", "push button", True), ("静音", "check box", True), ("播放进度", "slider", True),
                   ("音量", "slider", True)], "page")
-    texts = [child for child in page if child.getRoleName() in ("text", "paragraph")]
+    texts = [child for child in page if child.getRoleName() in ("text", "paragraph", "entry")]
     page_text = texts[0].queryText().getText(0, -1) if texts else ""
     check(len(page_text) > 20, "the page text reads as text (%d characters)" % len(page_text))
+    check(texts and texts[0].name == "正文，原文", "the page text is named by its column (%s)" %
+          (texts[0].name if texts else None))
+    check(texts and texts[0].getState().contains(pyatspi.STATE_EDITABLE), "and stays editable")
+    if texts:
+        # Reviewing the screen: every line is reported below the one before it.
+        reader = texts[0].queryText()
+        tops, offset = [], 0
+        while offset < reader.characterCount and len(tops) < 12:
+            line, start, end = reader.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)
+            tops.append(reader.getCharacterExtents(start, pyatspi.DESKTOP_COORDS)[1])
+            offset = max(end, offset + 1)
+        check(len(tops) > 3 and tops == sorted(tops) and len(set(tops)) == len(tops),
+              "the text's lines are reported where they are drawn, top to bottom (%s)" % tops)
+    for track, name in (("播放进度底图", "播放进度"), ("音量底图", "音量")):
+        check(any(child.name == name and child.getRoleName() != "slider" for child in page),
+              "the %s track is named %s too" % (track, name))
+    focusable = [child.name for child in page if child.getRoleName() == "slider" and
+                 child.getState().contains(pyatspi.STATE_FOCUSABLE)]
+    check(sorted(focusable) == ["播放进度", "音量"], "both sliders take the focus (%s)" % focusable)
     mute = controls(page)["静音"][2]
     check(not mute.getState().contains(pyatspi.STATE_CHECKED), "静音 is not checked while the sound is on")
 

@@ -9,6 +9,7 @@
 #include "PictureButton.h"
 #include "StartSequence.h"
 #include "SubMenuFixture.h"
+#include "SubMenuWindow.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -247,8 +248,9 @@ QStringList names(const QString& prefix, int from, int to)
     return all;
 }
 
-const QStringList PagePlayer{u"静音按钮"_qs, u"播放按钮"_qs, u"停止按钮"_qs, u"内容页返回按钮"_qs,
-                             u"内容页退出按钮"_qs};
+// The knobs stand for the sliders: on the bottom row, left to right.
+const QStringList PagePlayer{u"播放进度调节"_qs, u"静音按钮"_qs,       u"音量调节"_qs,      u"播放按钮"_qs,
+                             u"停止按钮"_qs,     u"内容页返回按钮"_qs, u"内容页退出按钮"_qs};
 
 } // namespace
 
@@ -266,12 +268,12 @@ private Q_SLOTS:
         QTest::newRow("main: Ctrl+Q is the exit button")
             << u"main"_qs << QString() << QStringList{u"Ctrl+Q"_qs} << u"退出按钮"_qs;
         QTest::newRow("main: Escape does nothing") << u"main"_qs << QString() << QStringList{u"Esc"_qs} << QString();
-        QTest::newRow("main: Tab, Enter chooses the first entry")
-            << u"main"_qs << QString() << QStringList{u"Tab"_qs, u"Return"_qs} << u"主目录1"_qs;
-        QTest::newRow("main: Tab, Space chooses the first entry")
-            << u"main"_qs << QString() << QStringList{u"Tab"_qs, u"Space"_qs} << u"主目录1"_qs;
+        QTest::newRow("main: Enter chooses the first entry, focused on arrival")
+            << u"main"_qs << QString() << QStringList{u"Return"_qs} << u"主目录1"_qs;
+        QTest::newRow("main: Tab, Space chooses the second entry")
+            << u"main"_qs << QString() << QStringList{u"Tab"_qs, u"Space"_qs} << u"主目录2"_qs;
         QTest::newRow("main: Tab three times, keypad Enter")
-            << u"main"_qs << QString() << QStringList{u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Enter"_qs} << u"主目录3"_qs;
+            << u"main"_qs << QString() << QStringList{u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Enter"_qs} << u"主目录4"_qs;
         QTest::newRow("main: Shift+Tab twice, Enter is online service")
             << u"main"_qs << u"4 entries"_qs << QStringList{u"Shift+Tab"_qs, u"Shift+Tab"_qs, u"Return"_qs}
             << u"在线服务按钮"_qs;
@@ -283,15 +285,18 @@ private Q_SLOTS:
             << u"sub"_qs << u"3 entries without main menu"_qs << QStringList{u"Esc"_qs} << QString();
         QTest::newRow("sub: Ctrl+Q is the exit button")
             << u"sub"_qs << QString() << QStringList{u"Ctrl+Q"_qs} << u"子目录退出按钮"_qs;
-        QTest::newRow("sub: Tab, Enter opens the first entry's page")
-            << u"sub"_qs << QString() << QStringList{u"Tab"_qs, u"Return"_qs} << u"子目录1"_qs;
+        QTest::newRow("sub: Enter opens the first entry's page, focused on arrival")
+            << u"sub"_qs << QString() << QStringList{u"Return"_qs} << u"子目录1"_qs;
+        QTest::newRow("sub: Tab, Enter opens the second entry's page")
+            << u"sub"_qs << QString() << QStringList{u"Tab"_qs, u"Return"_qs} << u"子目录2"_qs;
         QTest::newRow("sub: Shift+Tab, Space is the exit button")
             << u"sub"_qs << QString() << QStringList{u"Shift+Tab"_qs, u"Space"_qs} << u"子目录退出按钮"_qs;
 
-        QTest::newRow("page: Space is the play button")
-            << u"page"_qs << QString() << QStringList{u"Space"_qs} << u"播放按钮"_qs;
-        QTest::newRow("page: Space twice pauses and resumes")
-            << u"page"_qs << QString() << QStringList{u"Space"_qs, u"Space"_qs} << u"播放按钮*2"_qs;
+        QTest::newRow("page: Space presses the first column, focused on arrival")
+            << u"page"_qs << QString() << QStringList{u"Space"_qs} << u"栏目1"_qs;
+        QTest::newRow("page: Space on the play button pauses and resumes")
+            << u"page"_qs << QString() << (QStringList(4, u"Shift+Tab"_qs) << u"Space"_qs << u"Space"_qs)
+            << u"播放按钮*2"_qs;
         QTest::newRow("page: media play key")
             << u"page"_qs << QString() << QStringList{u"Media Play"_qs} << u"播放按钮"_qs;
         QTest::newRow("page: media toggle key")
@@ -578,7 +583,7 @@ private Q_SLOTS:
 
     void heldKeyActsOncePerWindow()
     {
-        // Escape held on a page leaves the page, not its sub-menu too; a held Space pauses once.
+        // Escape held on a page leaves the page, not its sub-menu too; a held Space on the play button pauses once.
         QFETCH(Qt::Key, key);
         QFETCH(bool, marked);
         TestPublication publication;
@@ -588,6 +593,8 @@ private Q_SLOTS:
         ContentWindow* page = fixture.open();
         QVERIFY(page);
         QTRY_COMPARE(QGuiApplication::focusWindow(), page->windowHandle());
+        if (key == Qt::Key_Space)
+            page->findChild<PictureButton*>(u"播放按钮"_qs)->setFocus();
         fixture.test.log.clear();
         ulong time = 5000;
         holdKey(key, marked, time);
@@ -627,14 +634,17 @@ private Q_SLOTS:
         QTest::newRow("sub, 3 entries") << u"sub"_qs << u"3 entries"_qs << names(u"子目录"_qs, 1, 3) + subEnd;
         QTest::newRow("sub, without main menu") << u"sub"_qs << u"3 entries without main menu"_qs
                                                 << names(u"子目录"_qs, 1, 3) + QStringList{u"子目录退出按钮"_qs};
+        // The text follows the columns.
+        const QStringList textAndRun{u"文本框"_qs, u"运行按钮"_qs};
         QTest::newRow("page, 4 columns and run")
-            << u"page"_qs << QString() << names(u"栏目"_qs, 1, 4) + QStringList{u"运行按钮"_qs} + PagePlayer;
+            << u"page"_qs << QString() << names(u"栏目"_qs, 1, 4) + textAndRun + PagePlayer;
         QTest::newRow("page, 3 columns") << u"page"_qs << u"3 columns"_qs
-                                         << names(u"栏目"_qs, 1, 3) + QStringList{u"运行按钮"_qs} + PagePlayer;
-        QTest::newRow("page, 1 column, no run") << u"page"_qs << u"1 column, no run"_qs << PagePlayer;
+                                         << names(u"栏目"_qs, 1, 3) + textAndRun + PagePlayer;
+        QTest::newRow("page, 1 column, no run")
+            << u"page"_qs << u"1 column, no run"_qs << QStringList{u"文本框"_qs} + PagePlayer;
         QTest::newRow("page, column 3 of no width")
             << u"page"_qs << u"column 3 of no width"_qs
-            << QStringList{u"栏目1"_qs, u"栏目2"_qs, u"栏目4"_qs, u"运行按钮"_qs} + PagePlayer;
+            << QStringList{u"栏目1"_qs, u"栏目2"_qs, u"栏目4"_qs} + textAndRun + PagePlayer;
         QTest::newRow("intro") << u"intro"_qs << QString() << QStringList();
         QTest::newRow("outro") << u"outro"_qs << QString() << QStringList();
     }
@@ -648,16 +658,16 @@ private Q_SLOTS:
         Screen screen(kind, setup);
         QWidget* window = screen.window();
         QVERIFY(window);
-        // The window opens with no button focused, so the first Tab lands on the first one.
-        QCOMPARE(focusedName(window), QString());
+        // The window arrives with its first control focused.
+        QCOMPARE(focusedName(window), order.value(0));
 
-        QStringList forward;
-        for (qsizetype i = 0; i <= order.size(); ++i) {
+        QStringList forward{focusedName(window)};
+        for (qsizetype i = 0; i < order.size(); ++i) {
             pressKeys(window, {u"Tab"_qs});
             forward.append(focusedName(window));
         }
         QStringList expected = order;
-        expected.append(order.isEmpty() ? QString() : order.constFirst()); // round to the first again
+        expected.append(order.value(0)); // round to the first again
         QCOMPARE(forward, expected);
 
         QStringList backward;
@@ -695,12 +705,15 @@ private Q_SLOTS:
             return corner.red() > 200 && corner.green() < 60;
         };
 
-        // A mouse reader: a click on a button neither focuses it nor draws a ring.
+        // A mouse reader: the first entry is focused on arrival without a ring, and a click on another button
+        // neither focuses it nor draws a ring.
+        QVERIFY(entry->hasFocus());
+        QVERIFY(!entry->showsFocusRing());
         QTest::mouseClick(mainMenu->findChild<PictureButton*>(u"在线服务按钮"_qs), Qt::LeftButton);
-        QVERIFY(!QApplication::focusWidget() || !qobject_cast<PictureButton*>(QApplication::focusWidget()));
+        QVERIFY(entry->hasFocus());
         QVERIFY(plainPicture());
 
-        pressKeys(mainMenu, {u"Tab"_qs});
+        QTest::keyClick(entry, Qt::Key_Shift);
         QVERIFY(entry->hasFocus());
         QVERIFY(entry->showsFocusRing());
         QVERIFY(ringShows());
@@ -723,16 +736,53 @@ private Q_SLOTS:
         TestPlatform test(publication.path());
         MainMenuWindow* mainMenu = loadStartWindow(test.context);
         QVERIFY(activated(mainMenu));
-        pressKeys(mainMenu, {u"Tab"_qs, u"Tab"_qs, u"Return"_qs});
+        pressKeys(mainMenu, {u"Tab"_qs, u"Return"_qs});
         settle();
         auto* subMenu = liveWindow<SubMenuWindow>();
         QVERIFY(subMenu);
         QTRY_COMPARE(QApplication::activeWindow(), subMenu);
         QCOMPARE(test.state.currentMainNo, u"02"_qs);
+        QCOMPARE(QApplication::focusWidget(), subMenu->entry(1));
         pressKeys(subMenu, {u"Esc"_qs});
         QTRY_COMPARE(QApplication::activeWindow(), mainMenu);
         QCOMPARE(QApplication::focusWidget(), mainMenu->entry(2));
         QVERIFY(mainMenu->entry(2)->showsFocusRing());
+    }
+
+    void subMenuComesBackFocusedOnTheEntryLeft()
+    {
+        useTheKeyboard();
+        TestPublication publication;
+        SubMenuFixture fixture(publication);
+        SubMenuWindow* subMenu = fixture.open();
+        QVERIFY(subMenu);
+        pressKeys(subMenu, {u"Tab"_qs, u"Tab"_qs, u"Return"_qs});
+        settle();
+        auto* page = liveWindow<ContentWindow>();
+        QVERIFY(page);
+        pressKeys(page, {u"Esc"_qs});
+        settle();
+        auto* back = liveWindow<SubMenuWindow>();
+        QVERIFY(back);
+        QTRY_COMPARE(QApplication::focusWidget(), back->entry(3));
+        QVERIFY(back->entry(3)->showsFocusRing());
+    }
+
+    void columnKeyTakesTheReaderToTheText()
+    {
+        TestPublication publication;
+        addPage(publication, u"03-02-2"_qs, u"第二栏的正文"_qs);
+        ContentPageFixture fixture(publication);
+        useTheKeyboard();
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        auto* textBox = page->findChild<PageTextBox*>(u"文本框"_qs);
+        QVERIFY(!textBox->hasFocus());
+        pressKeys(page, {u"2"_qs});
+        QCOMPARE(fixture.test.state.currentColumnNo, u"2"_qs);
+        QCOMPARE(page->focusWidget(), textBox);
+        QCOMPARE(textBox->textCursor().position(), 0);
+        QCOMPARE(textBox->toPlainText(), u"第二栏的正文"_qs);
     }
 
     void mouseReaderFindsThePageAsBefore()

@@ -1,8 +1,10 @@
 #include "ContentPageFixture.h"
 #include "MainMenuWindow.h"
 #include "OutroWindow.h"
+#include "PageFiles.h"
 #include "PictureButton.h"
 #include "SpokenInterfaces.h"
+#include "SpokenNotice.h"
 #include "StartSequence.h"
 #include "SubMenuFixture.h"
 #include "TestPlatform.h"
@@ -10,6 +12,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 
@@ -80,8 +85,9 @@ private Q_SLOTS:
         row("mute", Screen::ContentPage, u"静音按钮"_qs, u"静音"_qs, QAccessible::CheckBox);
         row("progress knob", Screen::ContentPage, u"播放进度调节"_qs, u"播放进度"_qs, QAccessible::Slider);
         row("volume knob", Screen::ContentPage, u"音量调节"_qs, u"音量"_qs, QAccessible::Slider);
-        row("progress track", Screen::ContentPage, u"播放进度底图"_qs, QString(), QAccessible::Graphic);
-        row("volume track", Screen::ContentPage, u"音量底图"_qs, QString(), QAccessible::Graphic);
+        row("progress track", Screen::ContentPage, u"播放进度底图"_qs, u"播放进度"_qs, QAccessible::Graphic);
+        row("volume track", Screen::ContentPage, u"音量底图"_qs, u"音量"_qs, QAccessible::Graphic);
+        row("page text", Screen::ContentPage, u"文本框"_qs, u"正文，栏目 1"_qs, QAccessible::EditableText);
         row("status", Screen::ContentPage, u"标签1"_qs, u"正在播放..."_qs, QAccessible::StatusBar);
     }
 
@@ -144,6 +150,155 @@ private Q_SLOTS:
         // The title changes what is heard, never where the entry stands or what is reported.
         QCOMPARE(mainMenu->entry(2)->geometry(), QRect(60, 110, 290, 41));
         QVERIFY(test.messages.messages.isEmpty());
+    }
+
+    void controlsTakeTheirTitlesFromTheirElements_data()
+    {
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("column 2") << u"内容页/栏目2"_qs << u" 注释\n"_qs << u"栏目2"_qs << u"注释"_qs;
+        QTest::newRow("column 2 blank") << u"内容页/栏目2"_qs << u"  "_qs << u"栏目2"_qs << u"栏目 2"_qs;
+        QTest::newRow("run") << u"内容页/运行按钮"_qs << u"拓展阅读"_qs << u"运行按钮"_qs << u"拓展阅读"_qs;
+        QTest::newRow("column 1, heard in the text's name")
+            << u"内容页/栏目1"_qs << u"原文"_qs << u"文本框"_qs << u"正文，原文"_qs;
+    }
+
+    void controlsTakeTheirTitlesFromTheirElements()
+    {
+        QFETCH(QString, element);
+        QFETCH(QString, text);
+        QFETCH(QString, control);
+        QFETCH(QString, name);
+        TestPublication publication;
+        publication.setText(element, text);
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        QCOMPARE(spokenName(page->findChild<QWidget*>(control)), name);
+        // The title changes what is heard, never where the control stands or what is reported.
+        QCOMPARE(page->findChild<QWidget*>(u"栏目2"_qs)->geometry(), QRect(690, 140, 100, 40));
+        QVERIFY(fixture.test.messages.messages.isEmpty());
+    }
+
+    void pageTextIsNamedByItsColumn()
+    {
+        TestPublication publication;
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        QWidget* text = page->findChild<QWidget*>(u"文本框"_qs);
+        QTest::mouseClick(button(page, u"栏目3"_qs), Qt::LeftButton);
+        QCOMPARE(spokenName(text), u"正文，栏目 3"_qs);
+        // The reader may still type into it.
+        QAccessibleInterface* face = spoken(text);
+        QVERIFY(face->state().editable && face->state().multiLine);
+        QAccessibleEditableTextInterface* editable = face->editableTextInterface();
+        QVERIFY(editable);
+        editable->insertText(0, u"读者"_qs);
+        QCOMPARE(face->textInterface()->text(0, 2), u"读者"_qs);
+    }
+
+    // Reviewing the screen reads the drawn lines top to bottom: every line is reported below the one before
+    // it, inside the box, and the text of each line is what the box draws on it.
+    void pageTextLinesAreWhereTheyAreDrawn()
+    {
+        TestPublication publication;
+        QString text;
+        for (int paragraph = 1; paragraph <= 4; ++paragraph)
+            text += QStringLiteral("第%1段").arg(paragraph) + QString(120, u'字') + u'\n';
+        addPage(publication, u"03-02-1"_qs, text);
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        auto* box = page->findChild<QPlainTextEdit*>(u"文本框"_qs);
+        QAccessibleTextInterface* face = spoken(box)->textInterface();
+        QVERIFY(face);
+        QCOMPARE(face->characterCount(), int(text.size()));
+        const QRect view(box->viewport()->mapToGlobal(QPoint()), box->viewport()->size());
+
+        int offset = 0;
+        int lastTop = -1;
+        int lines = 0;
+        QStringList paragraphStarts;
+        while (offset < face->characterCount()) {
+            int start = -1;
+            int end = -1;
+            const QString line = face->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+            QCOMPARE(start, offset);
+            QVERIFY(end > start);
+            const QRect place = face->characterRect(start);
+            if (!view.intersects(place))
+                break; // scrolled out of view
+            QVERIFY2(place.top() > lastTop, qPrintable(u"line at %1 drawn at %2"_qs.arg(start).arg(place.top())));
+            lastTop = place.top();
+            QCOMPARE(face->offsetAtPoint(place.center()), start);
+            if (line.startsWith(u'第'))
+                paragraphStarts.append(line.left(3));
+            offset = end;
+            ++lines;
+        }
+        // Each paragraph wraps to more than one line.
+        QVERIFY2(lines > paragraphStarts.size(), qPrintable(QString::number(lines)));
+        QVERIFY(paragraphStarts.size() >= 2);
+        QCOMPARE(paragraphStarts.mid(0, 2), QStringList({u"第1段"_qs, u"第2段"_qs}));
+    }
+
+    // What the reader hears at once, wherever the focus is, after keys or clicks on the page.
+    void changesAreSaid_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("pause by click") << QString() << QStringList{u"click 播放按钮"_qs} << u"暂停播放..."_qs;
+        QTest::newRow("stop by click") << QString() << QStringList{u"click 停止按钮"_qs} << u"等待播放..."_qs;
+        QTest::newRow("pause by the media key") << QString() << QStringList{u"Media Play"_qs} << u"暂停播放..."_qs;
+        QTest::newRow("M mutes") << u"栏目1"_qs << QStringList{u"M"_qs} << u"静音：开"_qs;
+        QTest::newRow("M twice") << u"栏目1"_qs << QStringList{u"M"_qs, u"M"_qs} << u"静音：关"_qs;
+        QTest::newRow("volume step") << u"栏目1"_qs << QStringList{u"Up"_qs} << u"音量 %音量调节%"_qs;
+        QTest::newRow("progress step") << u"栏目1"_qs << QStringList{u"Right"_qs} << u"播放进度 %播放进度调节%"_qs;
+        // On the play button itself its new name is said after the status.
+        QTest::newRow("focused play button") << u"播放按钮"_qs << QStringList{u"Space"_qs} << u"暂停播放... 播放"_qs;
+    }
+
+    void changesAreSaid()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QStringList, keys);
+        QFETCH(QString, said);
+        TestPublication publication;
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        fixture.test.media.report(10);
+        QTest::qWait(0); // what the music's start said
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        if (!focus.isEmpty()) {
+            auto* control = page->findChild<QWidget*>(focus);
+            control->setFocus();
+            QVERIFY(control->hasFocus());
+        }
+        for (const QString& key : keys) {
+            if (key.startsWith(u"click "))
+                QTest::mouseClick(button(page, key.mid(6)), Qt::LeftButton);
+            else if (key == u"Media Play") {
+                // A key without a character, which QTest does not type.
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_MediaPlay, Qt::NoModifier);
+                QApplication::sendEvent(page, &press);
+            } else
+                QTest::keyClick(QApplication::focusWidget(), QKeySequence::fromString(key)[0].key());
+            QTest::qWait(0); // each key said in its own turn, as the reader types them
+        }
+        for (const QString& knob : {u"音量调节"_qs, u"播放进度调节"_qs})
+            said.replace(u'%' + knob + u'%', QString::number(qRound(sliderValue(page, knob))) + u'%');
+        auto* notice = page->findChild<SpokenNotice*>();
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), said);
+        QCOMPARE(spokenName(notice), said);
+        QCOMPARE(spoken(notice)->role(), QAccessible::Notification);
+        QVERIFY(!spoken(notice)->state().invisible);
     }
 
     void playNameFollowsThePlayState()

@@ -33,6 +33,8 @@ QString kindKey(Finding::Kind kind)
         return QStringLiteral("picture-size");
     case Finding::Kind::Name:
         return QStringLiteral("name");
+    case Finding::Kind::Title:
+        return QStringLiteral("title");
     case Finding::Kind::Link:
         return QStringLiteral("link");
     case Finding::Kind::Number:

@@ -20,7 +20,8 @@ struct Finding {
         Name,
         Link,
         Number,
-        Spelling
+        Spelling,
+        Title
     };
 
     Severity severity = Severity::Error;

@@ -583,3 +583,31 @@ void Inspector::judgeEncoding()
         add(finding);
     }
 }
+
+void Inspector::judgeTitles(const QStringList& elements, const QString& fallback, const QString& example)
+{
+    QStringList untitled;
+    for (const QString& element : elements) {
+        QString text;
+        if (m_document.getText(element, text) && text.trimmed().isEmpty())
+            untitled.append(element);
+    }
+    if (untitled.isEmpty())
+        return;
+    Finding finding;
+    finding.kind = Finding::Kind::Title;
+    finding.severity = Finding::Severity::Warning;
+    finding.node = untitled.constFirst();
+    const XmlElementPlace place = m_document.nearestElement(finding.node);
+    finding.nearest = place.path;
+    finding.line = place.line;
+    finding.column = place.column;
+    QStringList names;
+    for (const QString& element : std::as_const(untitled))
+        names.append(element.section(u'/', -1));
+    const QString first = names.constFirst();
+    finding.message = u"no text in " + names.join(u", ") + u": a screen reader says only \"" + fallback +
+                      u"\"; give each the words its picture shows, e.g. <" + first + u" ...>" + example + u"</" +
+                      first + u'>';
+    add(finding);
+}

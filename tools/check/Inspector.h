@@ -58,6 +58,10 @@ public:
 
     // Decoding problems of the loaded start.sml, on the current road.
     void judgeEncoding();
+    // Elements of controls a reader sees (paths in start.sml) that carry no text: a screen reader then calls
+    // the controls only by their number, fallback ("目录 n"). One warning on the current road for all of them,
+    // at the first, with example as the text to give.
+    void judgeTitles(const QStringList& elements, const QString& fallback, const QString& example);
 
 private:
     struct Query {

@@ -156,6 +156,12 @@ void RoadWalker::walkMainMenu(MainMenuWindow* mainMenu)
     const int road = m_inspector.beginRoad(QStringLiteral("main menu"), QStringLiteral("main menu"));
     m_inspector.adoptPictures(mainMenu, road);
     settle(mainMenu);
+    QStringList entries;
+    for (int n = 1; n <= MainMenuWindow::EntryCount; ++n) {
+        if (shown(mainMenu->entry(n)))
+            entries.append(u"@1/@2/主目录/主目录" + QString::number(n));
+    }
+    m_inspector.judgeTitles(entries, QStringLiteral("目录 n"), QStringLiteral("第一章"));
     m_inspector.endRoad(road);
     for (int n = 1; n <= MainMenuWindow::EntryCount; ++n) {
         PictureButton* entry = mainMenu->entry(n);
@@ -228,6 +234,16 @@ SubMenuWindow* RoadWalker::walkSubMenu(SubMenuWindow* subMenu, int road)
 void RoadWalker::walkPage(ContentWindow* window, const QString& page, int road)
 {
     settle(window);
+    // Every page shares the column elements: judged once.
+    if (!m_columnTitlesJudged) {
+        m_columnTitlesJudged = true;
+        QStringList columns;
+        for (int n = 1; n <= ContentWindow::ColumnCount; ++n) {
+            if (shown(button(window, u"栏目" + QString::number(n))))
+                columns.append(u"@1/@2/内容页/栏目" + QString::number(n));
+        }
+        m_inspector.judgeTitles(columns, QStringLiteral("栏目 n"), QStringLiteral("原文"));
+    }
     const auto walkColumn = [&] {
         if (m_columnShown)
             m_columnShown(*window, m_context.state);

@@ -48,4 +48,5 @@ private:
     bool m_watchingIntro = false;
     bool m_playerButtonsWalked = false;
     ColumnShown m_columnShown;
+    bool m_columnTitlesJudged = false;
 };

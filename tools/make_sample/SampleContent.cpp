@@ -312,6 +312,13 @@ QString chapterNumber(int entry)
     return QStringLiteral("第") + numerals.at(entry - 1) + QStringLiteral("章");
 }
 
+QString mainEntryLabel(int entry)
+{
+    const QList<Chapter>& all = chapters();
+    return chapterNumber(entry) + QStringLiteral("　") +
+           (entry <= all.size() ? all.at(entry - 1).name.toString() : QStringLiteral("敬请期待"));
+}
+
 QString columnName(int column)
 {
     static const QStringList names = {QStringLiteral("原　文"), QStringLiteral("注　释"), QStringLiteral("赏　析"),

@@ -36,6 +36,9 @@ const QList<Chapter>& chapters();
 // "第一章" … "第十章" for main entries 1 … 10.
 QString chapterNumber(int entry);
 
+// What main entry 1 … 10 shows: "第一章　唐诗撷英", or "敬请期待" beyond the chapters.
+QString mainEntryLabel(int entry);
+
 // Names of the four columns of every page.
 QString columnName(int column);
 

@@ -161,7 +161,8 @@ void writeMainMenu(ProjectWriter& out, int mainCount)
     out.place(QStringLiteral("主目录退出"), mainExit());
     out.text(QStringLiteral("主目录数量"), QString::number(mainCount));
     for (int entry = 1; entry <= MainEntrySlots; ++entry)
-        out.place(QStringLiteral("主目录%1").arg(entry), mainEntry(entry));
+        // What the picture shows is also the entry's text: a screen reader says it.
+        out.place(QStringLiteral("主目录%1").arg(entry), mainEntry(entry), SampleContent::mainEntryLabel(entry));
     out.end();
 }
 
@@ -193,14 +194,14 @@ void writeContentPage(ProjectWriter& out)
     out.text(QStringLiteral("使用内容页"), QStringLiteral("1"));
     out.text(QStringLiteral("栏目数量"), QString::number(ColumnCount));
     for (int n = 1; n <= ColumnCount; ++n)
-        out.place(QStringLiteral("栏目%1").arg(n), column(n));
+        out.place(QStringLiteral("栏目%1").arg(n), column(n), SampleContent::columnName(n).remove(u'　'));
     out.place(QStringLiteral("播放按钮"), playButton());
     out.place(QStringLiteral("停止按钮"), stopButton());
     out.place(QStringLiteral("静音按钮"), muteButton());
     out.place(QStringLiteral("音量调节"), volumeKnob());
     out.place(QStringLiteral("音量底图"), volumeTrack());
     out.text(QStringLiteral("运行使用"), QStringLiteral("1"));
-    out.place(QStringLiteral("运行按钮"), runButton());
+    out.place(QStringLiteral("运行按钮"), runButton(), QStringLiteral("拓展阅读"));
     out.place(QStringLiteral("文本框"), textBox());
     out.text(QStringLiteral("播放进度"), QStringLiteral("1"));
     out.place(QStringLiteral("播放进度底图"), progressTrack());

@@ -98,9 +98,7 @@ bool SampleWriter::writeMenuButtons(const PicturePainter& painter)
     const QImage& main = m_mainBackground;
     for (int entry = 1; entry <= SampleLayout::MainEntrySlots; ++entry) {
         // Entries beyond the publication's chapters are hidden by the count but still get pictures.
-        const QString label =
-            SampleContent::chapterNumber(entry) + QStringLiteral("　") +
-            (entry <= chapters.size() ? chapters.at(entry - 1).name.toString() : QStringLiteral("敬请期待"));
+        const QString label = SampleContent::mainEntryLabel(entry);
         const QRect place = SampleLayout::mainEntry(entry);
         if (!saveButtonPair(painter.button(main, place, label, Kind::Primary, false),
                             painter.button(main, place, label, Kind::Primary, true),

@@ -1,6 +1,7 @@
 #include "ContentWindow.h"
 
 #include "AppState.h"
+#include "ClickReach.h"
 #include "ErrorReport.h"
 #include "FeedbackLabel.h"
 #include "FontSettingsWindow.h"
@@ -23,8 +24,11 @@
 
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -76,12 +80,13 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     m_controls.progressKnob = makePictureButton(QStringLiteral("播放进度调节"), QRect(53, 541, 13, 26), this);
     m_controls.volumeTrack = makePictureButton(QStringLiteral("音量底图"), QRect(416, 534, 100, 30), this);
     m_controls.volumeKnob = makePictureButton(QStringLiteral("音量调节"), QRect(464, 534, 10, 30), this);
-    // The sliders answer the arrow keys wherever the focus is; Tab passes them by.
+    // The sliders answer the arrow keys wherever the focus is; Tab stops at the knobs, which a screen reader
+    // hears as the sliders, and passes the tracks by.
     for (PictureButton* slider :
-         {m_controls.progressTrack, m_controls.progressKnob, m_controls.volumeTrack, m_controls.volumeKnob}) {
+         {m_controls.progressTrack, m_controls.progressKnob, m_controls.volumeTrack, m_controls.volumeKnob})
         slider->setCursor(Qt::PointingHandCursor);
-        slider->setFocusPolicy(Qt::NoFocus);
-    }
+    m_controls.progressTrack->setFocusPolicy(Qt::NoFocus);
+    m_controls.volumeTrack->setFocusPolicy(Qt::NoFocus);
 
     m_controls.statusLabel = new FeedbackLabel(QStringLiteral("标签1"), QStringLiteral("等待播放..."), this);
     m_controls.statusLabel->setGeometry(416, 504, 216, 17);
@@ -118,7 +123,7 @@ void ContentWindow::addKeys()
     keys->addExitButton(m_exitButton);
     keys->addReturnButton(m_returnButton);
     for (int n = 1; n <= ColumnCount; ++n)
-        keys->addButton(QKeyCombination(Qt::Key(Qt::Key_0 + n)), m_columns[n - 1]);
+        keys->addAction(QKeyCombination(Qt::Key(Qt::Key_0 + n)), [this, n] { chooseColumnByKey(n); });
     for (Qt::Key play : {Qt::Key_Space, Qt::Key_MediaPlay, Qt::Key_MediaPause, Qt::Key_MediaTogglePlayPause})
         keys->addButton(QKeyCombination(play), m_controls.playButton);
     keys->addButton(QKeyCombination(Qt::Key_M), m_controls.muteButton);
@@ -205,6 +210,11 @@ void ContentWindow::creationStep()
     loadResourcePicture(platform, m_controls.muteButton, PictureRole::Checked, QStringLiteral("\\jpg\\静音按钮-1.jpg"));
     loadButtonPictures(platform, m_controls.volumeTrack, QStringLiteral("音量底图"));
     loadButtonPictures(platform, m_controls.volumeKnob, QStringLiteral("音量调节"));
+
+    // Columns and the run button may be titled in their elements, like the main entries.
+    for (int n = 1; n <= ColumnCount; ++n)
+        nameFromElement(m_context, m_columns[n - 1], Page + u"栏目" + QString::number(n));
+    nameFromElement(m_context, m_runButton, Page + u"运行按钮");
 }
 
 void ContentWindow::onFirstActivation()
@@ -297,6 +307,8 @@ void ContentWindow::showColumnText(const QString& column)
     m_context.state.currentColumnNo = column;
     const QString path = pageFile(QStringLiteral("cug"), column, QStringLiteral("cug"));
     m_textBox->setPageText(loadPageText(m_context.platform, path));
+    const int n = column.toInt();
+    m_textBox->setSpokenName(u"正文，" + (n >= 1 && n <= ColumnCount ? m_columns[n - 1]->spokenName() : column));
 }
 
 void ContentWindow::startColumnMusic(const QString& column)
@@ -319,6 +331,31 @@ void ContentWindow::chooseColumn(int number)
     m_player->showStartedState();
 }
 
+void ContentWindow::chooseColumnByKey(int number)
+{
+    const QPointer<ContentWindow> alive(this);
+    if (!clickIfReachable(m_columns[number - 1]) || !alive)
+        return;
+    // The reader is taken to the new text, which is heard by its column's name and from its start. (In the
+    // text the digits are typed, as any text box takes them.)
+    m_textBox->setFocus(Qt::OtherFocusReason);
+}
+
+QList<QWidget*> ContentWindow::readingOrder() const
+{
+    QList<QWidget*> stops = DesignWindow::readingOrder();
+    if (!clickCanReach(m_textBox))
+        return stops;
+    // The text follows the columns that choose it.
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < stops.size(); ++i) {
+        if (std::find(m_columns.begin(), m_columns.end(), stops[i]) != m_columns.end())
+            at = i + 1;
+    }
+    stops.insert(at, m_textBox);
+    return stops;
+}
+
 void ContentWindow::runColumnFile()
 {
     const QString path = m_runFileEdit->text();
@@ -334,7 +371,11 @@ void ContentWindow::returnToSubMenu()
     platform.volume->volumeMute(false);
     platform.volume->volumeClose(2);
     destroyWindow();
-    SubMenuWindow::load(m_context, nullptr);
+    SubMenuWindow* subMenu = SubMenuWindow::load(m_context, nullptr);
+    // Back where the reader left the sub-menu.
+    const int entry = textToInt(m_context.state.currentSubNo);
+    if (entry >= 1 && entry <= SubMenuWindow::EntryCount)
+        subMenu->setArrivalControl(subMenu->entry(entry));
 }
 
 void ContentWindow::leave()

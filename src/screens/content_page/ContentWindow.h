@@ -35,6 +35,8 @@ public:
     // Colours are 32-bit values with red in the lowest byte.
     static int hexTextToNumber(const QString& text);
 
+    QList<QWidget*> readingOrder() const override;
+
 protected:
     void onFirstActivation() override;
     void closeEvent(QCloseEvent* event) override;
@@ -43,6 +45,7 @@ private:
     void showColumnText(const QString& column);
     void startColumnMusic(const QString& column);
     void chooseColumn(int number);
+    void chooseColumnByKey(int number);
     void runColumnFile();
     void returnToSubMenu();
     void leave();

@@ -88,10 +88,7 @@ void MainMenuWindow::layoutStep()
     for (int n = 1; n <= EntryCount; ++n) {
         const QString node = Menu + u"主目录" + QString::number(n);
         placeFromElement(state, m_context.platform, m_entries[n - 1], node, codeRun(u'A', 19 + 4 * (n - 1)));
-        // A publication may title the entry in its node; nothing is reported when it does not.
-        QString title;
-        if (state.document.getText(node, title) && !title.trimmed().isEmpty())
-            m_entries[n - 1]->setSpokenName(title.trimmed());
+        nameFromElement(m_context, m_entries[n - 1], node);
     }
 }
 
