@@ -1,11 +1,11 @@
 // folio-check on a publication of 10 main entries × 10 sub entries × 4 columns with real pages and MP3s.
 
-#include "AllocatorSetup.h"
 #include "BenchFigure.h"
 #include "BenchPictures.h"
 #include "Checker.h"
 #include "LargePublication.h"
 #include "PlayerSettings.h"
+#include "ToolStart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,15 +19,11 @@ namespace {
 
 constexpr int Runs = 5;
 
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    fixAllocatorThresholds(); // as the tool does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quiet);
+    prepareOffscreenWalk(); // as the tool does
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid() || !makeLargePublication(QStringLiteral(FOLIO_SAMPLE_DIR), dir.path())) {

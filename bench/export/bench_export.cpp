@@ -1,12 +1,12 @@
 // folio-export on a publication of 10 main entries × 10 sub entries × 4 columns with real pages and MP3s:
 // the walk, the book and its package, as the tool does them.
 
-#include "AllocatorSetup.h"
 #include "BenchFigure.h"
 #include "Book.h"
 #include "EpubExport.h"
 #include "LargePublication.h"
 #include "PlayerSettings.h"
+#include "ToolStart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,8 +23,6 @@ namespace {
 
 constexpr int Runs = 5;
 
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 double peakMegabytes()
 {
     rusage usage{};
@@ -36,9 +34,7 @@ double peakMegabytes()
 
 int main(int argc, char* argv[])
 {
-    fixAllocatorThresholds(); // as the tool does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quiet);
+    prepareOffscreenWalk(); // as the tool does
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("publication"));

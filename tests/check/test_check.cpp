@@ -1,5 +1,6 @@
 #include "Checker.h"
 #include "ContentWindow.h"
+#include "FolderCopy.h"
 #include "IntroWindow.h"
 #include "LargePublication.h"
 #include "MainMenuWindow.h"
@@ -11,7 +12,6 @@
 #include "SubMenuWindow.h"
 #include "TestPlatform.h"
 
-#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,18 +33,6 @@ Q_DECLARE_METATYPE(Breakage)
 namespace {
 
 const QString Sample = QStringLiteral(FOLIO_SAMPLE_DIR);
-
-bool copyFolder(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString source = it.next();
-        const QString target = to + source.mid(from.size());
-        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(source, target))
-            return false;
-    }
-    return true;
-}
 
 QString readStartSml(const QString& folder)
 {

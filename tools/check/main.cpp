@@ -1,15 +1,14 @@
 // folio-check: walks a publication the way the player would and lists what a reader would stumble on.
 
-#include "AllocatorSetup.h"
 #include "Checker.h"
 #include "CommandLine.h"
 #include "PlayerSettings.h"
 #include "ProgramArguments.h"
 #include "Report.h"
+#include "ToolStart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -27,17 +26,11 @@ void write(const QByteArray& bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
-// The screens run on the offscreen platform; what Qt says about that is not for authors.
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    fixAllocatorThresholds(); // as the player does: the walk opens the same pages
-    // Never a window on a real display, whatever the environment says.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quiet);
+    prepareOffscreenWalk();
     ProgramNameOnly qtArguments(argc, argv);
     QApplication app(qtArguments.argc(), qtArguments.argv());
     QApplication::setApplicationName(u"folio-check"_qs);
@@ -52,11 +45,8 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addPositionalArgument(u"publication"_qs, u"The publication folder, or its start.sml, as folio takes it."_qs);
     const QCommandLineOption jsonOption(u"json"_qs, u"Write the findings as JSON, for tools."_qs);
-    const QCommandLineOption passwordOption(u"password"_qs, u"The page-text password."_qs, u"password"_qs);
-    const QCommandLineOption iniOption(u"ini"_qs, u"A player.ini to take the player's settings from."_qs, u"file"_qs);
     parser.addOption(jsonOption);
-    parser.addOption(passwordOption);
-    parser.addOption(iniOption);
+    const SettingsOptions settingsOptions(parser);
     if (!parser.parse(programArguments(argc, argv))) {
         complain(parser.errorText());
         return CannotCheck;
@@ -70,26 +60,14 @@ int main(int argc, char* argv[])
         complain(u"usage: folio-check [--json] [--password P | --ini player.ini] FOLDER"_qs);
         return CannotCheck;
     }
-    if (parser.isSet(passwordOption) && parser.isSet(iniOption)) {
-        complain(u"give either --password or --ini, not both"_qs);
+    QString problem;
+    const std::optional<PlayerSettings> settings = settingsOptions.read(parser, problem);
+    if (!settings) {
+        complain(problem);
         return CannotCheck;
     }
-
-    PlayerSettings settings;
-    if (parser.isSet(passwordOption)) {
-        settings.pageTextPassword = parser.value(passwordOption);
-    } else if (parser.isSet(iniOption)) {
-        const QString ini = parser.value(iniOption);
-        if (!QFileInfo(ini).isFile()) {
-            complain(u"cannot read %1: no such file"_qs.arg(ini));
-            return CannotCheck;
-        }
-        settings = PlayerSettings::load(ini);
-    }
-
-    QString problem;
     const std::optional<CheckResult> result =
-        checkPublication(publicationFolderFromArgument(args.first()), settings, problem);
+        checkPublication(publicationFolderFromArgument(args.first()), *settings, problem);
     if (!result) {
         complain(problem);
         return CannotCheck;

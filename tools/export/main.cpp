@@ -1,11 +1,11 @@
 // folio-export: makes an EPUB 3 book of what a reader can reach in a publication, for any e-book reader.
 
-#include "AllocatorSetup.h"
 #include "Book.h"
 #include "CommandLine.h"
 #include "EpubExport.h"
 #include "PlayerSettings.h"
 #include "ProgramArguments.h"
+#include "ToolStart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,8 +24,6 @@ void complain(const QString& message)
 {
     std::fprintf(stderr, "folio-export: %s\n", qPrintable(message));
 }
-
-void quiet(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // Every column's music stays open until the package is written: up to 400 files.
 void allowManyOpenFiles()
@@ -50,10 +48,7 @@ bool insideFolder(const QString& path, const QString& folder)
 
 int main(int argc, char* argv[])
 {
-    fixAllocatorThresholds(); // as the player does: the walk opens the same pages
-    // Never a window on a real display, whatever the environment says.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(quiet);
+    prepareOffscreenWalk();
     ProgramNameOnly qtArguments(argc, argv);
     QApplication app(qtArguments.argc(), qtArguments.argv());
     QApplication::setApplicationName(u"folio-export"_qs);
@@ -68,10 +63,7 @@ int main(int argc, char* argv[])
     parser.addHelpOption();
     parser.addPositionalArgument(u"FOLDER"_qs, u"The publication folder, or its start.sml."_qs);
     parser.addPositionalArgument(u"OUT.epub"_qs, u"The book to write."_qs);
-    const QCommandLineOption passwordOption(u"password"_qs, u"The page-text password."_qs, u"password"_qs);
-    const QCommandLineOption iniOption(u"ini"_qs, u"A player.ini to take the player's settings from."_qs, u"file"_qs);
-    parser.addOption(passwordOption);
-    parser.addOption(iniOption);
+    const SettingsOptions settingsOptions(parser);
     if (!parser.parse(programArguments(argc, argv))) {
         complain(parser.errorText());
         return CannotExport;
@@ -85,20 +77,11 @@ int main(int argc, char* argv[])
         complain(u"usage: folio-export [--password P | --ini player.ini] FOLDER OUT.epub"_qs);
         return CannotExport;
     }
-    if (parser.isSet(passwordOption) && parser.isSet(iniOption)) {
-        complain(u"give either --password or --ini, not both"_qs);
+    QString problem;
+    const std::optional<PlayerSettings> settings = settingsOptions.read(parser, problem);
+    if (!settings) {
+        complain(problem);
         return CannotExport;
-    }
-    PlayerSettings settings;
-    if (parser.isSet(passwordOption)) {
-        settings.pageTextPassword = parser.value(passwordOption);
-    } else if (parser.isSet(iniOption)) {
-        const QString ini = parser.value(iniOption);
-        if (!QFileInfo(ini).isFile()) {
-            complain(u"cannot read %1: no such file"_qs.arg(ini));
-            return CannotExport;
-        }
-        settings = PlayerSettings::load(ini);
     }
 
     const QString folder = publicationFolderFromArgument(args[0]);
@@ -108,8 +91,7 @@ int main(int argc, char* argv[])
         return CannotExport;
     }
     allowManyOpenFiles();
-    QString problem;
-    const std::optional<Book> book = readBook(folder, settings, problem);
+    const std::optional<Book> book = readBook(folder, *settings, problem);
     if (!book) {
         complain(problem);
         return CannotExport;
