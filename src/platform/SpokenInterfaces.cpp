@@ -3,8 +3,7 @@
 #include "AccessibleDesignWindow.h"
 #include "AccessiblePageText.h"
 #include "AccessiblePictureButton.h"
-#include "AccessibleSpokenNotice.h"
-#include "AccessibleStatusLabel.h"
+#include "AccessibleUndrawnText.h"
 #include "DesignWindow.h"
 #include "FeedbackLabel.h"
 #include "PageTextBox.h"
@@ -22,9 +21,9 @@ QAccessibleInterface* spokenInterface(const QString&, QObject* object)
     if (auto* box = qobject_cast<PageTextBox*>(object))
         return new AccessiblePageText(box);
     if (auto* notice = qobject_cast<SpokenNotice*>(object))
-        return new AccessibleSpokenNotice(notice);
+        return new AccessibleUndrawnText(notice, QAccessible::Notification);
     if (auto* label = qobject_cast<FeedbackLabel*>(object))
-        return new AccessibleStatusLabel(label);
+        return new AccessibleUndrawnText(label, QAccessible::StatusBar);
     return nullptr;
 }
 
