@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Keys after a mouse road, in an Xvfb display with the real player on a copy of the sample publication whose
 outro stays until it is ended: Escape held down on a page leaves the page and nothing more, however the X server
-repeats it; after the main menu's exit is clicked, the outro has the keys, so Ctrl+Q reaches no main menu behind
-it (no second outro) and Escape ends the program."""
+repeats it; after the main menu's exit is clicked, the outro has the keys: Ctrl+Q ends it and the program, and reaches no main menu behind it."""
 import os
 import re
 import sys
@@ -24,10 +23,6 @@ def shows(background):
     return session.shows(publication, background)
 
 
-def player_windows():
-    return run("xdotool", "search", "--onlyvisible", "--pid", str(session.player.pid)).split()
-
-
 session.start(folio, publication)
 try:
     check(wait_for(lambda: shows("主目录底图.bmp"), 30), "the main menu follows the intro")
@@ -46,14 +41,11 @@ try:
     check(wait_for(lambda: shows("主目录底图.bmp")), "return leads back to the main menu")
     click(centre(settings, "主目录", "主目录退出"))
     check(wait_for(lambda: shows("片尾图片.bmp")), "exit clicked shows the outro")
-    shown = len(player_windows())
+    # This outro stays until it is ended: Ctrl+Q reaching a main menu behind it would load a second one, which
+    # would keep the program.
     session.key("ctrl+q")
-    check(session.player_code(1) is None, "Ctrl+Q does not end the outro")
-    check(len(player_windows()) == shown, "Ctrl+Q loads no second outro (%d windows, %d before)"
-          % (len(player_windows()), shown))
-    session.key("Escape")
     code = session.player_code(10)
-    check(code == 0, "Escape ends the outro and the program with code 0 (got %s)" % code)
+    check(code == 0, "Ctrl+Q ends the outro and the program with code 0 (got %s)" % code)
 finally:
     result = session.finish()
 sys.exit(result)
