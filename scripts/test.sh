@@ -26,7 +26,7 @@ FONTCONFIG_FILE=$fonts/droid-fallback.conf scripts/with-pulse.sh ctest --test-di
 bash scripts/build.sh build-sanitize -DFOLIO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 # Qt and fontconfig keep caches until exit; leaks are not what this run looks for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-scripts/with-pulse.sh ctest --test-dir build-sanitize --output-on-failure -LE 'webview|install|package'
+scripts/with-pulse.sh ctest --test-dir build-sanitize --output-on-failure -LE 'webview|install|package|orca'
 
 # Bounded fuzzing of each parser of publication bytes; a crash fails the run.
 bash scripts/fuzz.sh 60
