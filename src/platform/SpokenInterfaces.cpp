@@ -7,6 +7,7 @@
 #include "AccessibleStatusLabel.h"
 #include "DesignWindow.h"
 #include "FeedbackLabel.h"
+#include "MissedArrival.h"
 #include "PageTextBox.h"
 #include "PictureButton.h"
 #include "SpokenNotice.h"
@@ -37,4 +38,5 @@ void installSpokenInterfaces()
         return;
     installed = true;
     QAccessible::installFactory(&spokenInterface);
+    MissedArrival::install();
 }
