@@ -2,8 +2,8 @@
 """A whole reading by keyboard with the real screen reader: Orca (speaking through speech-dispatcher and
 espeak-ng) reads the player in an Xvfb display with a window manager, in a private D-Bus session (run it under
 dbus-run-session and scripts/with-pulse.sh). The checks are the words in Orca's debug transcript: what the reader
-hears on arrival, Tabbing through the page to its text, a column key, play and pause, a slider step and an error
-message."""
+hears on arrival (the intro, then the main menu), Tabbing through the page to its text, a column key, play and
+pause, a slider step and an error message."""
 import os
 import re
 import shutil
@@ -94,6 +94,7 @@ check(wait_for(lambda: "Screen reader on." in spoken(), 90), "Orca runs and spea
 
 mark = len(spoken())
 session.start(folio, folder)
+check(hears(r"片头 frame", mark, 30), "on start the intro is heard by its name, 片头 (%s)" % heard_since(mark))
 check(hears(r"第一章　唐诗撷英.*push button", mark, 60),
       "on arrival the main menu's first entry is heard by its title (%s)" % heard_since(mark))
 
