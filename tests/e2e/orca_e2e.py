@@ -79,13 +79,21 @@ def heard_since(mark):
 
 
 # Orca writes its transcript through a buffer, which would hold the last words back until more come: its
-# Python opens the file line-buffered instead.
+# Python opens the file line-buffered instead. And Orca counts every process of the user named orca as another
+# instance, which --replace kills (and then waits for until its parent reaps it): a reading with Orca running
+# at the same time on the machine would lose its screen reader. Only the instances this script started count.
 with open(os.path.join(session.work, "sitecustomize.py"), "w") as f:
-    f.write("import builtins\n_open = builtins.open\n"
+    f.write("import builtins\nimport os\nimport subprocess\n_open = builtins.open\n"
             "def _line_buffered(file, mode='r', buffering=-1, *args, **kwargs):\n"
             "    if file == %r and 'w' in mode:\n        buffering = 1\n"
             "    return _open(file, mode, buffering, *args, **kwargs)\n"
-            "builtins.open = _line_buffered\n" % transcript)
+            "builtins.open = _line_buffered\n"
+            "class _SiblingOrcas(subprocess.Popen):\n"
+            "    def __init__(self, args, *rest, **kwargs):\n"
+            "        if isinstance(args, str) and args.startswith('pgrep ') and args.endswith(' -x orca'):\n"
+            "            args += ' -P %%d' %% os.getppid()\n"
+            "        super().__init__(args, *rest, **kwargs)\n"
+            "subprocess.Popen = _SiblingOrcas\n" % transcript)
 session.env["PYTHONPATH"] = session.work
 
 start("openbox", log="openbox.log")
