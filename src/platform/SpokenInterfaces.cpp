@@ -6,6 +6,7 @@
 #include "AccessibleUndrawnText.h"
 #include "DesignWindow.h"
 #include "FeedbackLabel.h"
+#include "MissedArrival.h"
 #include "PageTextBox.h"
 #include "PictureButton.h"
 #include "SpokenNotice.h"
@@ -36,4 +37,5 @@ void installSpokenInterfaces()
         return;
     installed = true;
     QAccessible::installFactory(&spokenInterface);
+    MissedArrival::install();
 }

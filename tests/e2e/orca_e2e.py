@@ -2,8 +2,8 @@
 """A whole reading by keyboard with the real screen reader: Orca (speaking through speech-dispatcher and
 espeak-ng) reads the player in an Xvfb display with a window manager, in a private D-Bus session (run it under
 dbus-run-session and scripts/with-pulse.sh). The checks are the words in Orca's debug transcript: what the reader
-hears on arrival, Tabbing through the page to its text, a column key, play and pause, a slider step and an error
-message."""
+hears on arrival (the intro, then the main menu), Tabbing through the page to its text, a column key, play and
+pause, a slider step and an error message."""
 import os
 import re
 import shutil
@@ -79,13 +79,21 @@ def heard_since(mark):
 
 
 # Orca writes its transcript through a buffer, which would hold the last words back until more come: its
-# Python opens the file line-buffered instead.
+# Python opens the file line-buffered instead. And Orca counts every process of the user named orca as another
+# instance, which --replace kills (and then waits for until its parent reaps it): a reading with Orca running
+# at the same time on the machine would lose its screen reader. Only the instances this script started count.
 with open(os.path.join(session.work, "sitecustomize.py"), "w") as f:
-    f.write("import builtins\n_open = builtins.open\n"
+    f.write("import builtins\nimport os\nimport subprocess\n_open = builtins.open\n"
             "def _line_buffered(file, mode='r', buffering=-1, *args, **kwargs):\n"
             "    if file == %r and 'w' in mode:\n        buffering = 1\n"
             "    return _open(file, mode, buffering, *args, **kwargs)\n"
-            "builtins.open = _line_buffered\n" % transcript)
+            "builtins.open = _line_buffered\n"
+            "class _SiblingOrcas(subprocess.Popen):\n"
+            "    def __init__(self, args, *rest, **kwargs):\n"
+            "        if isinstance(args, str) and args.startswith('pgrep ') and args.endswith(' -x orca'):\n"
+            "            args += ' -P %%d' %% os.getppid()\n"
+            "        super().__init__(args, *rest, **kwargs)\n"
+            "subprocess.Popen = _SiblingOrcas\n" % transcript)
 session.env["PYTHONPATH"] = session.work
 
 start("openbox", log="openbox.log")
@@ -94,6 +102,7 @@ check(wait_for(lambda: "Screen reader on." in spoken(), 90), "Orca runs and spea
 
 mark = len(spoken())
 session.start(folio, folder)
+check(hears(r"片头 frame", mark, 30), "on start the intro is heard by its name, 片头 (%s)" % heard_since(mark))
 check(hears(r"第一章　唐诗撷英.*push button", mark, 60),
       "on arrival the main menu's first entry is heard by its title (%s)" % heard_since(mark))
 
