@@ -34,22 +34,6 @@ namespace {
 
 const QString Sample = QStringLiteral(FOLIO_SAMPLE_DIR);
 
-QString readStartSml(const QString& folder)
-{
-    QFile file(folder + u"/start.sml");
-    file.open(QIODevice::ReadOnly);
-    QStringDecoder gbk("GB18030");
-    return gbk.decode(file.readAll());
-}
-
-void writeStartSml(const QString& folder, const QString& text)
-{
-    QFile file(folder + u"/start.sml");
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QStringEncoder gbk("GB18030");
-    file.write(gbk.encode(text));
-}
-
 // Replaces text in the sample's start.sml, keeping every line where it was.
 Breakage edit(const QString& from, const QString& to)
 {

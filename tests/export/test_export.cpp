@@ -147,24 +147,13 @@ QStringList pageFiles(const QString& folder)
     return names;
 }
 
-QString readStartSml(const QString& folder)
-{
-    QFile file(folder + u"/start.sml");
-    file.open(QIODevice::ReadOnly);
-    QStringDecoder gbk("GB18030");
-    return gbk.decode(file.readAll());
-}
-
 Breakage edit(const QString& from, const QString& to)
 {
     return [from, to](const QString& folder) {
         QString text = readStartSml(folder);
         QVERIFY2(text.contains(from), qPrintable(from));
         text.replace(from, to);
-        QFile file(folder + u"/start.sml");
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QStringEncoder gbk("GB18030");
-        file.write(gbk.encode(text));
+        writeStartSml(folder, text);
     };
 }
 

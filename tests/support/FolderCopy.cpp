@@ -6,6 +6,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTest>
 
 bool copyFolder(const QString& from, const QString& to)
 {
@@ -38,4 +41,20 @@ QByteArray folderDigest(const QString& folder)
             hash.addData(file.readAll());
     }
     return hash.result();
+}
+
+QString readStartSml(const QString& folder)
+{
+    QFile file(folder + u"/start.sml");
+    file.open(QIODevice::ReadOnly);
+    QStringDecoder gbk("GB18030");
+    return gbk.decode(file.readAll());
+}
+
+void writeStartSml(const QString& folder, const QString& text)
+{
+    QFile file(folder + u"/start.sml");
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QStringEncoder gbk("GB18030");
+    file.write(gbk.encode(text));
 }
