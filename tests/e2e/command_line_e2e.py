@@ -89,7 +89,7 @@ relative = os.path.relpath(os.path.join(sample, "start.sml"))
 for name, argument in (("a folder", sample), ("a start.sml path", os.path.join(sample, "start.sml")),
                        ("a relative start.sml path", relative), ("a folder with a trailing slash", sample + "/")):
     start(argument)
-    check(wait_for(lambda: intro_shows(sample), 30), "%s opens the publication" % name)
+    session.check_started(lambda: intro_shows(sample), "%s opens the publication" % name)
     out, err = stop()
     check(not own_lines(err), "%s: nothing on standard error (got %r)" % (name, err[:200]))
 
@@ -100,7 +100,7 @@ def fatal_message(argument, name):
     Return, then the program ends with code 0 and the path tried is on standard error. Returns the message's
     pixels."""
     start(*(["--"] if argument.startswith("-") else []), argument)
-    check(wait_for(lambda: windows("错误"), 30), "%s: the fatal message shows, titled 错误" % name)
+    session.check_started(lambda: windows("错误"), "%s: the fatal message shows, titled 错误" % name)
     boxes = windows("错误")
     pixels = b""
     if boxes:
@@ -135,7 +135,7 @@ program = shutil.copy(folio, alone)
 shutil.copytree(os.path.join(os.path.dirname(folio), "sound"), os.path.join(alone, "sound"))
 trace = os.path.join(session.work, "chooser.strace")
 start(program=program, trace=trace)
-check(wait_for(lambda: windows(CHOOSER), 30), "without a publication beside the program a folder chooser shows")
+session.check_started(lambda: windows(CHOOSER), "without a publication beside the program a folder chooser shows")
 chooser = windows(CHOOSER)
 if chooser:
     run("xdotool", "windowfocus", "--sync", chooser[0], "key", "Escape")
@@ -163,7 +163,7 @@ if chooser:
     run("xdotool", "windowfocus", "--sync", chooser[0], "key", "ctrl+a")
     run("xdotool", "type", "--delay", "5", sample)
     run("xdotool", "key", "Return")
-check(wait_for(lambda: intro_shows(sample), 30), "the chosen folder's publication opens")
+session.check_started(lambda: intro_shows(sample), "the chosen folder's publication opens")
 check(session.player.poll() is None and session.player.pid == pid, "it opens in the same process")
 with open("/proc/%d/comm" % pid) as f:
     name = f.read().strip()

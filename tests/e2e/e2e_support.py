@@ -96,6 +96,15 @@ class Session:
         self.check(len(lines) > 100, "strace saw the player's file calls (%d)" % len(lines))
         self.check(not writes, "the reading wrote nothing" + "".join("\n     " + w for w in sorted(writes)[:20]))
 
+    def check_started(self, condition, what):
+        """The first thing a player shows: a start may take long on a loaded machine (sanitizers, other jobs), so
+        the wait is long; when it still fails, what the machine and the player were doing is printed."""
+        shown = wait_for(condition, START_SECONDS)
+        if not shown:
+            print(start_diagnosis(self.player.pid if self.player else None), flush=True)
+        self.check(shown, what)
+        return shown
+
     def player_code(self, seconds):
         """The player's exit code once it has ended, or None while it still runs after seconds."""
         try:
@@ -176,6 +185,41 @@ def snapshot(folder):
             status = os.stat(path)
             files[path] = (status.st_size, status.st_mtime_ns)
     return files
+
+
+# How long the first screen of a started player may take to show.
+START_SECONDS = 120.0
+
+
+def start_diagnosis(pid):
+    """The load and the state of every thread of pid and its children, to tell a stalled machine from a hung
+    player."""
+    lines = ["     load: " + open("/proc/loadavg").read().strip()]
+    pids = [pid] if pid else []
+    for parent in list(pids):
+        try:
+            children = open("/proc/%d/task/%d/children" % (parent, parent)).read().split()
+        except OSError:
+            children = []
+        pids += [int(child) for child in children]
+    for process in pids:
+        try:
+            tasks = sorted(os.listdir("/proc/%d/task" % process), key=int)
+        except OSError:
+            lines.append("     %d: gone" % process)
+            continue
+        for task in tasks:
+            base = "/proc/%d/task/%s/" % (process, task)
+            try:
+                fields = open(base + "stat").read().rsplit(")", 1)[1].split()
+                name = open(base + "comm").read().strip()
+                wchan = open(base + "wchan").read().strip()
+            except OSError:
+                continue
+            # state, user and system ticks
+            lines.append("     %d/%s %s: %s utime %s stime %s wchan %s" % (process, task, name, fields[0], fields[11],
+                                                                         fields[12], wchan))
+    return "\n".join(lines)
 
 
 def wait_for(condition, seconds=30.0):

@@ -47,7 +47,7 @@ def volume_after_one_step_up():
 
 
 def reading():
-    check(wait_for(lambda: shows("片头图片.bmp")), "the intro picture shows")
+    session.check_started(lambda: shows("片头图片.bmp"), "the intro picture shows")
     key("Escape")
     check(wait_for(lambda: shows("主目录底图.bmp"), 10), "Escape ends the intro")
     # A key was used: the focus the main menu arrives with shows its ring.

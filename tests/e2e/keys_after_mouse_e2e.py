@@ -25,7 +25,7 @@ def shows(background):
 
 session.start(folio, publication)
 try:
-    check(wait_for(lambda: shows("主目录底图.bmp"), 30), "the main menu follows the intro")
+    session.check_started(lambda: shows("主目录底图.bmp"), "the main menu follows the intro")
     click(centre(settings, "主目录", "主目录1"))
     check(wait_for(lambda: shows("子目录底图.bmp")), "the first main entry opens its sub-menu")
     click(centre(settings, "子目录", "子目录1"))

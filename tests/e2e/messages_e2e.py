@@ -59,7 +59,7 @@ def answer_message(what):
 
 session.start(folio, publication)
 try:
-    check(wait_for(lambda: shows("主目录底图.bmp"), 30), "the main menu follows the intro")
+    session.check_started(lambda: shows("主目录底图.bmp"), "the main menu follows the intro")
     click(centre(settings, "主目录", "主目录1"))
     answer_message("sub-menu entry without its left (A019)")
     check(wait_for(lambda: shows("子目录底图.bmp"), 5), "the sub-menu is still there")

@@ -45,7 +45,7 @@ def animation_moves():
 
 def animated_run():
     # Intro and outro animations close on a click on their browser box.
-    check(wait_for(animation_moves, 60), "the intro animation plays")
+    session.check_started(animation_moves, "the intro animation plays")
     # A corner where the main menu has no button: the intro's timer may close it first on a slow machine.
     click((60, 600))
     check(wait_for(lambda: shows("主目录底图.bmp"), 30), "a click on the animation closes the intro")
@@ -57,7 +57,7 @@ def animated_run():
 
 
 def plain_run():
-    check(wait_for(lambda: shows("片头图片.bmp")), "the intro picture shows")
+    session.check_started(lambda: shows("片头图片.bmp"), "the intro picture shows")
     if has_sound:
         check(wait_for(lambda: len(sink_inputs()) == 1), "the intro music plays")
     check(wait_for(lambda: shows("主目录底图.bmp"), 15), "the main menu follows the intro")

@@ -50,7 +50,7 @@ has_sound = bool(session.env.get("PULSE_SERVER")) and subprocess.run(["pactl", "
 check(has_sound, "a sound server for the volume checks (run under scripts/with-pulse.sh)")
 
 session.start(folio, sample)
-check(wait_for(lambda: background_at(400, 5), 40), "the main menu shows")
+session.check_started(lambda: background_at(400, 5), "the main menu shows")
 found = windows_of_size(1600, 1200)
 check(len(found) == 1 and found[0][1:] == ("100", "100"),
       "the main menu window is 1600 x 1200 device pixels at 100, 100 (%s)" % found)

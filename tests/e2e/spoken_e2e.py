@@ -128,7 +128,7 @@ def wait_pumping(condition, seconds=30.0):
 
 session.start(folio, folder)
 main = None
-check(wait_for(lambda: frame("主目录") is not None, 40), "the main menu is a frame named 主目录")
+session.check_started(lambda: frame("主目录") is not None, "the main menu is a frame named 主目录")
 main = frame("主目录")
 if main:
     expect(main, [("第一章　唐诗撷英", "push button", True), ("唐诗", "push button", True),
