@@ -1,0 +1,132 @@
+#include "IsoDirectory.h"
+
+#include "CdioLock.h"
+
+#include <cdio/iso9660.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr qint64 BlockBytes = ISO_BLOCKSIZE;
+
+quint32 littleEndian32(const char* bytes)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24;
+}
+
+// "START.SML;1" -> "START.SML", "README.;1" -> "README".
+QByteArray withoutVersion(QByteArray name)
+{
+    const qsizetype semicolon = name.lastIndexOf(';');
+    if (semicolon < 0)
+        return name;
+    for (qsizetype i = semicolon + 1; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return name;
+    }
+    name.truncate(semicolon);
+    if (name.endsWith('.') && name.size() > 1)
+        name.chop(1);
+    return name;
+}
+
+bool fitsImage(qint64 block, qint64 bytes, qint64 imageBlocks)
+{
+    return block >= 0 && block <= imageBlocks && bytes <= (imageBlocks - block) * BlockBytes;
+}
+
+} // namespace
+
+ImageListing isoListing(CdioList_t* list, qint64 imageBlocks)
+{
+    ImageListing listing;
+    if (!list) {
+        listing.problem = ImageProblem::Damaged;
+        return listing;
+    }
+    CdioListNode_t* node = nullptr;
+    _CDIO_LIST_FOREACH(node, list)
+    {
+        const auto* status = static_cast<const iso9660_stat_t*>(_cdio_list_node_data(node));
+        if (!status)
+            continue;
+        ImageEntry entry;
+        entry.innerName = QByteArray(status->filename);
+        const bool rockRidge = status->rr.b3_rock == yep;
+        entry.storedName = rockRidge ? entry.innerName : withoutVersion(entry.innerName);
+        entry.location = quint64(status->lsn);
+        entry.size = qint64(status->size);
+        entry.kind = status->type == iso9660_stat_s::_STAT_DIR ? ImageEntry::Folder : ImageEntry::File;
+        if (rockRidge) {
+            const mode_t mode = status->rr.st_mode;
+            if (S_ISLNK(mode)) {
+                entry.kind = ImageEntry::Link;
+                if (status->rr.psz_symlink && status->rr.i_symlink > 0)
+                    entry.linkTarget = QByteArray(status->rr.psz_symlink);
+            } else if (entry.kind == ImageEntry::File && !S_ISREG(mode)) {
+                continue; // devices, FIFOs and sockets hold nothing to read
+            }
+            entry.executable = entry.kind == ImageEntry::File && (mode & 0111) != 0;
+        }
+        if (entry.kind != ImageEntry::Link) {
+            entry.intact = fitsImage(status->lsn, entry.size, imageBlocks) &&
+                           (entry.kind != ImageEntry::Folder || entry.size <= ImageReader::MaxFolderBytes);
+        }
+        listing.entries.append(entry);
+    }
+    iso9660_filelist_free(list);
+    return listing;
+}
+
+bool isoRootsFit(const IsoBlockReader& readBlock, qint64 imageBlocks)
+{
+    bool primary = false;
+    char block[BlockBytes];
+    // Descriptors start at block 16 and end with a terminator; a real disc has a handful.
+    for (lsn_t number = ISO_PVD_SECTOR; number < ISO_PVD_SECTOR + 32; ++number) {
+        if (!readBlock(number, block))
+            return false;
+        const auto type = static_cast<unsigned char>(block[0]);
+        if (QByteArray(block + 1, 5) != "CD001")
+            return false;
+        if (type == ISO_VD_END)
+            break;
+        if (type != ISO_VD_PRIMARY && type != ISO_VD_SUPPLEMENTARY)
+            continue;
+        // The root folder's record sits at byte 156: its extent at +2, its size at +10, both-endian.
+        const qint64 extent = littleEndian32(block + 158);
+        const qint64 size = littleEndian32(block + 166);
+        if (!fitsImage(extent, size, imageBlocks) || size > ImageReader::MaxFolderBytes)
+            return false;
+        primary = primary || type == ISO_VD_PRIMARY;
+    }
+    return primary;
+}
+
+QByteArray IsoTreeReader::innerFolderPath(const QByteArray& storedFolder) const
+{
+    QByteArray inner = "/";
+    QByteArray stored;
+    for (const QByteArray& name : storedFolder.split('/')) {
+        stored = stored.isEmpty() ? name : stored + '/' + name;
+        inner += entry(stored).innerName + '/';
+    }
+    return inner;
+}
+
+ImageListing IsoTreeReader::listFolder(const QByteArray& storedFolder, const ImageEntry* folder) const
+{
+    const QByteArray inner = folder ? innerFolderPath(storedFolder) : QByteArray("/");
+    CdioLock lock;
+    ImageListing listing = isoListing(readDirectory(inner.constData()), m_imageBlocks);
+    // libiso9660 looks the folder up by name again: it must have found the one listed before.
+    if (folder && listing.problem == ImageProblem::None) {
+        for (const ImageEntry& entry : listing.entries) {
+            if (entry.innerName == "." && entry.location != folder->location)
+                listing.problem = ImageProblem::Damaged;
+        }
+    }
+    return listing;
+}

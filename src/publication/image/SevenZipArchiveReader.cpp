@@ -1,0 +1,217 @@
+#include "SevenZipArchiveReader.h"
+
+#include "ImageStreams.h"
+#include "SevenZipLibrary.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+
+#include <unistd.h>
+
+namespace {
+
+// One pass of libarchive over the image's descriptor, by pread from its own position.
+class SevenZipSession {
+public:
+    SevenZipSession(const SevenZipLibrary& library, const ImageFile& file) : m_library(library), m_file(file)
+    {
+        m_archive = library.archive_read_new();
+        if (!m_archive)
+            return;
+        library.archive_read_support_format_7zip(m_archive);
+        library.archive_read_set_callback_data(m_archive, this);
+        library.archive_read_set_read_callback(m_archive, &SevenZipSession::readBlock);
+        library.archive_read_set_seek_callback(m_archive, &SevenZipSession::seek);
+        library.archive_read_set_skip_callback(m_archive, &SevenZipSession::skip);
+        m_opened = library.archive_read_open1(m_archive) == ARCHIVE_OK;
+    }
+    ~SevenZipSession()
+    {
+        if (m_archive)
+            m_library.archive_read_free(m_archive);
+    }
+    SevenZipSession(const SevenZipSession&) = delete;
+    SevenZipSession& operator=(const SevenZipSession&) = delete;
+
+    bool opened() const { return m_opened; }
+    archive* handle() const { return m_archive; }
+    // ARCHIVE_OK with an entry, ARCHIVE_EOF after the last, else a failure (warnings count as entries).
+    int next(archive_entry** entry)
+    {
+        const int status = m_library.archive_read_next_header(m_archive, entry);
+        return status == ARCHIVE_WARN ? ARCHIVE_OK : status;
+    }
+    // Why the last step failed: an archive whose headers or entries need a password says so.
+    ImageProblem failure() const
+    {
+        if (m_library.archive_read_has_encrypted_entries(m_archive) > 0)
+            return ImageProblem::Encrypted;
+        const QByteArray text(m_library.archive_error_string(m_archive));
+        return text.contains("ncrypt") || text.contains("assphrase") ? ImageProblem::Encrypted : ImageProblem::Damaged;
+    }
+    QString errorText() const { return QString::fromLocal8Bit(m_library.archive_error_string(m_archive)); }
+
+private:
+    static la_ssize_t readBlock(archive*, void* data, const void** buffer)
+    {
+        auto* session = static_cast<SevenZipSession*>(data);
+        for (;;) {
+            const ssize_t got =
+                ::pread(session->m_file.fd(), session->m_buffer, sizeof session->m_buffer, off_t(session->m_position));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return ARCHIVE_FATAL;
+            session->m_position += got;
+            *buffer = session->m_buffer;
+            return got;
+        }
+    }
+    static la_int64_t seek(archive*, void* data, la_int64_t offset, int whence)
+    {
+        auto* session = static_cast<SevenZipSession*>(data);
+        const qint64 base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? session->m_position : session->m_file.size();
+        const qint64 target = base + offset;
+        if (target < 0)
+            return ARCHIVE_FATAL;
+        session->m_position = target;
+        return target;
+    }
+    static la_int64_t skip(archive*, void* data, la_int64_t request)
+    {
+        auto* session = static_cast<SevenZipSession*>(data);
+        const qint64 skipped = std::clamp<qint64>(request, 0, session->m_file.size() - session->m_position);
+        session->m_position += std::max<qint64>(skipped, 0);
+        return std::max<qint64>(skipped, 0);
+    }
+
+    const SevenZipLibrary& m_library;
+    const ImageFile& m_file;
+    archive* m_archive = nullptr;
+    bool m_opened = false;
+    qint64 m_position = 0;
+    char m_buffer[64 * 1024];
+};
+
+ImageEntry entryFrom(const SevenZipLibrary& library, archive_entry* header, quint64 index)
+{
+    ImageEntry entry;
+    entry.location = index;
+    entry.size =
+        library.archive_entry_size_is_set(header) ? std::max<qint64>(library.archive_entry_size(header), 0) : 0;
+    entry.encrypted = library.archive_entry_is_encrypted(header) != 0;
+    switch (library.archive_entry_filetype(header)) {
+    case AE_IFDIR:
+        entry.kind = ImageEntry::Folder;
+        break;
+    case AE_IFLNK:
+        entry.kind = ImageEntry::Link;
+        if (const char* target = library.archive_entry_symlink(header))
+            entry.linkTarget = QByteArray(target);
+        break;
+    default:
+        entry.executable = (library.archive_entry_perm(header) & 0111) != 0;
+        break;
+    }
+    return entry;
+}
+
+} // namespace
+
+OpenedImage SevenZipArchiveReader::open(ImageFile file)
+{
+    OpenedImage opened;
+    const SevenZipLibrary* library = sevenZipLibrary();
+    if (!library) {
+        opened.problem = ImageProblem::Unsupported;
+        return opened;
+    }
+    ArchiveTree tree;
+    {
+        SevenZipSession session(*library, file);
+        if (!session.handle()) {
+            opened.problem = ImageProblem::ReadError;
+            return opened;
+        }
+        archive_entry* header = nullptr;
+        int status = session.opened() ? ARCHIVE_OK : ARCHIVE_FATAL;
+        for (quint64 index = 0; status == ARCHIVE_OK; ++index) {
+            status = session.next(&header);
+            const char* name = status == ARCHIVE_OK ? library->archive_entry_pathname(header) : nullptr;
+            if (name) {
+                const unsigned type = library->archive_entry_filetype(header);
+                if (type == AE_IFREG || type == AE_IFDIR || type == AE_IFLNK)
+                    tree.add(QByteArray(name), entryFrom(*library, header, index));
+            }
+        }
+        if (status != ARCHIVE_EOF) {
+            opened.problem = session.failure();
+            opened.detail = session.errorText();
+            return opened;
+        }
+    }
+    opened.reader.reset(new SevenZipArchiveReader(std::move(file), std::move(tree)));
+    return opened;
+}
+
+SevenZipArchiveReader::SevenZipArchiveReader(ImageFile file, ArchiveTree tree)
+    : m_file(std::move(file)), m_tree(std::move(tree))
+{
+}
+
+QString SevenZipArchiveReader::kindName() const
+{
+    return QCoreApplication::translate("ImageReader", "7z archive");
+}
+
+ImageListing SevenZipArchiveReader::listFolder(const QByteArray& storedFolder, const ImageEntry* folder) const
+{
+    Q_UNUSED(folder);
+    return m_tree.listing(storedFolder);
+}
+
+QByteArray SevenZipArchiveReader::readFile(const ImageEntry& file, qint64 maxBytes, ImageProblem* problem) const
+{
+    Q_UNUSED(maxBytes);
+    const SevenZipLibrary* library = sevenZipLibrary();
+    SevenZipSession session(*library, m_file);
+    archive_entry* header = nullptr;
+    int status = session.opened() ? ARCHIVE_OK : ARCHIVE_FATAL;
+    for (quint64 index = 0; status == ARCHIVE_OK && index <= file.location; ++index)
+        status = session.next(&header);
+    if (status != ARCHIVE_OK) {
+        *problem = session.failure();
+        return {};
+    }
+    // One byte more than declared tells an entry that unpacks to more than it claims.
+    QByteArray bytes(file.size + 1, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const la_ssize_t got =
+            library->archive_read_data(session.handle(), bytes.data() + done, size_t(bytes.size() - done));
+        if (got < 0) {
+            *problem = session.failure();
+            return {};
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    if (done != file.size) {
+        *problem = ImageProblem::Damaged;
+        return {};
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+std::unique_ptr<ResourceStream> SevenZipArchiveReader::streamFile(const ImageEntry& file, ImageProblem* problem) const
+{
+    if (file.size > MaxStreamBytes) {
+        *problem = ImageProblem::TooLarge;
+        return nullptr;
+    }
+    QByteArray bytes = readFile(file, file.size, problem);
+    return *problem == ImageProblem::None ? std::make_unique<MemoryStream>(std::move(bytes)) : nullptr;
+}
