@@ -7,9 +7,14 @@ void ArchiveTree::add(QByteArray name, ImageEntry entry)
     if (name.endsWith('/')) {
         name.chop(1);
         entry.kind = ImageEntry::Folder;
+        entry.executable = false;
     }
-    const QList<QByteArray> parts = name.split('/');
-    if (!std::all_of(parts.begin(), parts.end(), isUsableStoredName))
+    if (name.startsWith('/'))
+        return;
+    // "./a" and "a//b" as tar-minded packers write them; ".." never.
+    QList<QByteArray> parts = name.split('/');
+    parts.removeIf([](const QByteArray& part) { return part.isEmpty() || part == "."; });
+    if (parts.isEmpty() || !std::all_of(parts.begin(), parts.end(), isUsableStoredName))
         return;
     QByteArray folder;
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {

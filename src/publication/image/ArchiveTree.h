@@ -9,8 +9,8 @@
 // whether or not the archive has entries for them; the first entry of a name wins.
 class ArchiveTree {
 public:
-    // name: the stored path, parts joined with "/", a folder's perhaps ending in "/". Names that are absolute
-    // or hold "", "." or ".." parts are dropped. entry.storedName is set here.
+    // name: the stored path, parts joined with "/", a folder's perhaps ending in "/"; empty and "." parts are
+    // skipped. Names that are absolute or hold ".." are dropped. entry.storedName is set here.
     void add(QByteArray name, ImageEntry entry);
     ImageListing listing(const QByteArray& storedFolder) const;
 

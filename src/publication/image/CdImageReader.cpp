@@ -101,6 +101,7 @@ OpenedImage CdImageReader::open(ImageFile file)
             return opened;
         }
     }
+    std::shared_ptr<CdIo_t> shared; // released after the lock: its deleter takes it
     CdioLock lock;
     // The cue's own path, as it names its .bin relative to itself; the .nrg by its descriptor.
     CdIo_t* cdio = cue ? cdio_open_cue(file.path().constData()) : cdio_open_nrg(file.descriptorPath().constData());
@@ -109,7 +110,7 @@ OpenedImage CdImageReader::open(ImageFile file)
         opened.detail = lock.lastMessage();
         return opened;
     }
-    std::shared_ptr<CdIo_t> shared(cdio, [](CdIo_t* handle) {
+    shared.reset(cdio, [](CdIo_t* handle) {
         CdioLock lock;
         cdio_destroy(handle);
     });

@@ -45,7 +45,8 @@ public:
     // Why the last step failed: an archive whose headers or entries need a password says so.
     ImageProblem failure() const
     {
-        if (m_library.archive_read_has_encrypted_entries(m_archive) > 0)
+        // libarchive asks its format reader, which a failed open may not have.
+        if (m_opened && m_library.archive_read_has_encrypted_entries(m_archive) > 0)
             return ImageProblem::Encrypted;
         const QByteArray text(m_library.archive_error_string(m_archive));
         return text.contains("ncrypt") || text.contains("assphrase") ? ImageProblem::Encrypted : ImageProblem::Damaged;

@@ -1,0 +1,355 @@
+// Disc images and archives made by the tools people use, read in place: every kind lists the same tree and
+// gives the same bytes; damaged and encrypted ones give a clear problem.
+
+#include "ImageMaker.h"
+#include "ImageReader.h"
+
+#include <QDirIterator>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(ImageProblem)
+
+namespace {
+
+constexpr qint64 MaxBytes = 64 * 1024 * 1024;
+
+const ImageEntry* findEntry(const ImageListing& listing, const QByteArray& name)
+{
+    for (const ImageEntry& entry : listing.entries) {
+        if (entry.storedName == name)
+            return &entry;
+    }
+    return nullptr;
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList names;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << it.next();
+    names.sort();
+    return names;
+}
+
+// Offset of the ISO 9660 directory record whose name is name (as stored, with its version).
+qint64 isoRecord(const QString& image, const QByteArray& name)
+{
+    QFile file(image);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray bytes = file.readAll();
+    const QByteArray needle = char(name.size()) + name;
+    // The first hit is the path table's or the primary tree's; the record has its name length at +32.
+    for (qsizetype at = bytes.indexOf(needle); at >= 0; at = bytes.indexOf(needle, at + 1)) {
+        if (at >= 32 && at % 2048 >= 32 && quint8(bytes[at - 32]) >= 33 + name.size())
+            return at - 32;
+    }
+    return -1;
+}
+
+QByteArray bothEndian32(quint32 value)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.append(char(value >> (8 * i)));
+    for (int i = 3; i >= 0; --i)
+        bytes.append(char(value >> (8 * i)));
+    return bytes;
+}
+
+} // namespace
+
+class TestImageReaders : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void readsEveryKind_data();
+    void readsEveryKind();
+    void damagedInputs_data();
+    void damagedInputs();
+    void cleanupTestCase() { m_maker.reset(); }
+
+private:
+    QString image(const QString& name) const { return m_maker->path(name); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ImageMaker> m_maker;
+};
+
+void TestImageReaders::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_maker = std::make_unique<ImageMaker>(m_dir.path());
+    const QStringList quiet = {QStringLiteral("-quiet"), QStringLiteral("-o")};
+    struct Tool {
+        QString program;
+        QStringList arguments;
+        QString locale;
+    };
+    const QString source = QStringLiteral(".");
+    const QList<Tool> tools = {
+        {QStringLiteral("genisoimage"), QStringList{QStringLiteral("-J"), QStringLiteral("-R"),
+                                                    QStringLiteral("-input-charset"), QStringLiteral("cp936")} +
+                                            quiet + QStringList{image(QStringLiteral("jr.iso")), source}},
+        {QStringLiteral("genisoimage"),
+         QStringList{QStringLiteral("-R")} + quiet + QStringList{image(QStringLiteral("r.iso")), source}},
+        {QStringLiteral("genisoimage"),
+         QStringList{QStringLiteral("-J"), QStringLiteral("-input-charset"), QStringLiteral("cp936")} + quiet +
+             QStringList{image(QStringLiteral("j.iso")), source}},
+        {QStringLiteral("genisoimage"), quiet + QStringList{image(QStringLiteral("plain.iso")), source}},
+        {QStringLiteral("xorriso"),
+         {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-R"), QStringLiteral("-quiet"),
+          QStringLiteral("-o"), image(QStringLiteral("xorriso.iso")), source}},
+        {QStringLiteral("bsdtar"),
+         {QStringLiteral("-cf"), image(QStringLiteral("bsdtar.iso")), QStringLiteral("--format"),
+          QStringLiteral("iso9660"), QStringLiteral("--options"), QStringLiteral("iso9660:!joliet"), source}},
+        {QStringLiteral("zip"), {QStringLiteral("-qry"), image(QStringLiteral("deflated.zip")), source}},
+        {QStringLiteral("zip"), {QStringLiteral("-0qry"), image(QStringLiteral("stored.zip")), source}},
+        // In a UTF-8 locale bsdtar marks the GBK name as UTF-8, which libzip refuses; raw bytes in C.
+        {QStringLiteral("bsdtar"),
+         {QStringLiteral("-cf"), image(QStringLiteral("bsdtar.zip")), QStringLiteral("--format"), QStringLiteral("zip"),
+          source},
+         QStringLiteral("C")},
+        {QStringLiteral("bsdtar"),
+         {QStringLiteral("-cf"), image(QStringLiteral("false-utf8.zip")), QStringLiteral("--format"),
+          QStringLiteral("zip"), source},
+         QStringLiteral("C.UTF-8")},
+        {QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-bd"), image(QStringLiteral("solid.7z")), source}},
+        {QStringLiteral("zip"),
+         {QStringLiteral("-qr"), QStringLiteral("-P"), QStringLiteral("secret"), image(QStringLiteral("encrypted.zip")),
+          source}},
+        {QStringLiteral("7z"),
+         {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-psecret"), image(QStringLiteral("encrypted.7z")),
+          source}},
+        {QStringLiteral("7z"),
+         {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-psecret"), QStringLiteral("-mhe=on"),
+          image(QStringLiteral("hidden-names.7z")), source}},
+    };
+    for (const Tool& tool : tools) {
+        const QString failure = m_maker->run(tool.program, tool.arguments, tool.locale);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+    QVERIFY(ImageMaker::writeBinCue(image(QStringLiteral("r.iso")), image(QStringLiteral("disc.cue"))));
+    QVERIFY(ImageMaker::writeNrg(image(QStringLiteral("r.iso")), image(QStringLiteral("disc.nrg"))));
+}
+
+void TestImageReaders::readsEveryKind_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QByteArray>("gbkName"); // as the image stores it; empty where the tool mangles it
+    QTest::addColumn<bool>("unixModes");     // executable bits and links
+    QTest::addColumn<QByteArray>("linkTarget");
+
+    const QByteArray utf8Name = QStringLiteral("测试.TXT").toUtf8();
+    const QByteArray target = "../START.SML";
+    QTest::newRow("iso, Joliet and Rock Ridge") << image(QStringLiteral("jr.iso")) << utf8Name << false << QByteArray();
+    QTest::newRow("iso, Rock Ridge") << image(QStringLiteral("r.iso")) << ImageMaker::GbkName << true << target;
+    QTest::newRow("iso, Joliet") << image(QStringLiteral("j.iso")) << utf8Name << false << QByteArray();
+    QTest::newRow("iso, plain names") << image(QStringLiteral("plain.iso")) << QByteArray() << false << QByteArray();
+    QTest::newRow("iso by xorriso") << image(QStringLiteral("xorriso.iso")) << ImageMaker::GbkName << true << target;
+    QTest::newRow("iso by bsdtar") << image(QStringLiteral("bsdtar.iso")) << ImageMaker::GbkName << true << target;
+    QTest::newRow("bin and cue") << image(QStringLiteral("disc.cue")) << ImageMaker::GbkName << true << target;
+    QTest::newRow("nrg") << image(QStringLiteral("disc.nrg")) << ImageMaker::GbkName << true << target;
+    QTest::newRow("zip, deflated") << image(QStringLiteral("deflated.zip")) << ImageMaker::GbkName << true
+                                   << QByteArray();
+    QTest::newRow("zip, stored") << image(QStringLiteral("stored.zip")) << ImageMaker::GbkName << true << QByteArray();
+    QTest::newRow("zip by bsdtar") << image(QStringLiteral("bsdtar.zip")) << ImageMaker::GbkName << true
+                                   << QByteArray();
+    // p7zip stores a name that is not UTF-8 in private-use characters of its own.
+    QTest::newRow("7z") << image(QStringLiteral("solid.7z")) << QByteArray() << true << target;
+}
+
+void TestImageReaders::readsEveryKind()
+{
+    QFETCH(QString, image);
+    QFETCH(QByteArray, gbkName);
+    QFETCH(bool, unixModes);
+    QFETCH(QByteArray, linkTarget);
+
+    const OpenedImage opened = ImageReader::open(QFile::encodeName(image));
+    QVERIFY2(opened.reader, qPrintable(opened.detail));
+    const ImageReader& reader = *opened.reader;
+
+    const ImageListing top = reader.list({});
+    QCOMPARE(top.problem, ImageProblem::None);
+    QVERIFY(findEntry(top, "START.SML"));
+    QCOMPARE(findEntry(top, "SUB")->kind, ImageEntry::Folder);
+
+    for (const QByteArray& file : ImageMaker::files()) {
+        ImageProblem problem = ImageProblem::Damaged;
+        QCOMPARE(reader.read(file, MaxBytes, &problem), m_maker->bytes(file));
+        QCOMPARE(problem, ImageProblem::None);
+    }
+    ImageProblem problem = ImageProblem::None;
+    QVERIFY(reader.read("START.SML", 5, &problem).isEmpty());
+    QCOMPARE(problem, ImageProblem::TooLarge);
+    reader.read("SUB/NONE.TXT", MaxBytes, &problem);
+    QCOMPARE(problem, ImageProblem::NotFound);
+    reader.read("SUB/DEEP", MaxBytes, &problem);
+    QCOMPARE(problem, ImageProblem::NotAFile);
+
+    const ImageListing sub = reader.list("SUB");
+    if (!gbkName.isEmpty()) {
+        QByteArrayList names;
+        for (const ImageEntry& entry : sub.entries)
+            names << entry.storedName.toHex();
+        QVERIFY2(findEntry(sub, gbkName), names.join(' ').constData());
+        QCOMPARE(reader.read("SUB/" + gbkName, MaxBytes), QByteArray("gbk named\n"));
+    }
+    QCOMPARE(findEntry(sub, "RUN.SH")->executable, unixModes);
+    QVERIFY(!findEntry(sub, "DEEP")->executable);
+    if (unixModes) {
+        const ImageEntry* link = findEntry(sub, "LINK");
+        QVERIFY(link);
+        QCOMPARE(link->kind, ImageEntry::Link);
+        QCOMPARE(link->linkTarget, linkTarget);
+        reader.read("SUB/LINK", MaxBytes, &problem);
+        QCOMPARE(problem, ImageProblem::NotAFile);
+    }
+
+    const QByteArray music = m_maker->bytes("MP3/A1.MP3");
+    std::unique_ptr<ResourceStream> stream = reader.stream("MP3/A1.MP3");
+    QVERIFY(stream);
+    QCOMPARE(stream->size(), music.size());
+    QRandomGenerator random(7);
+    QList<qint64> offsets = {music.size() - 1, 0, music.size() - 5000, 2047, 2048};
+    for (int i = 0; i < 8; ++i)
+        offsets << random.bounded(music.size());
+    for (const qint64 offset : offsets) {
+        char bytes[5000];
+        const qint64 got = stream->readAt(offset, bytes, sizeof bytes);
+        QVERIFY2(got > 0, qPrintable(QString::number(offset)));
+        QCOMPARE(QByteArray(bytes, got), music.mid(offset, got));
+    }
+    char byte = 0;
+    QCOMPARE(stream->readAt(music.size(), &byte, 1), 0);
+}
+
+void TestImageReaders::damagedInputs_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<ImageProblem>("openProblem");
+    QTest::addColumn<ImageProblem>("readProblem");
+
+    const ImageProblem none = ImageProblem::None;
+    const ImageProblem damaged = ImageProblem::Damaged;
+    const QString iso = image(QStringLiteral("r.iso"));
+    const qint64 isoSize = QFileInfo(iso).size();
+    auto copy = [&](const QString& from, const QString& name, qint64 size = -1) {
+        const QString to = image(name);
+        copyTruncated(from, to, size < 0 ? QFileInfo(from).size() : size);
+        return to;
+    };
+
+    QTest::newRow("iso cut at 32 KiB") << copy(iso, QStringLiteral("cut32k.iso"), 32 * 1024) << QByteArray("START.SML")
+                                       << damaged << none;
+    QTest::newRow("iso cut at half") << copy(iso, QStringLiteral("half.iso"), isoSize / 2) << QByteArray("MP3/A1.MP3")
+                                     << none << damaged;
+    const QString garbage = copy(iso, QStringLiteral("garbage-pvd.iso"));
+    patchFile(garbage, 16 * 2048, QByteArray(2048, '\x5a'));
+    QTest::newRow("iso, garbage descriptor") << garbage << QByteArray("START.SML") << damaged << none;
+    const QString huge = copy(iso, QStringLiteral("huge-entry.iso"));
+    patchFile(huge, isoRecord(huge, "START.SML;1") + 10, bothEndian32(0xfffff000u));
+    QTest::newRow("iso entry claiming 4 GB") << huge << QByteArray("START.SML") << none << damaged;
+    const QString pastEnd = copy(iso, QStringLiteral("folder-past-end.iso"));
+    patchFile(pastEnd, isoRecord(pastEnd, "SUB") + 2, bothEndian32(0x00ffffffu));
+    QTest::newRow("iso folder past the end") << pastEnd << QByteArray("SUB/RUN.SH") << none << damaged;
+    const QString bigFolder = copy(iso, QStringLiteral("big-folder.iso"));
+    patchFile(bigFolder, isoRecord(bigFolder, "SUB") + 10, bothEndian32(1u << 30));
+    QTest::newRow("iso folder claiming 1 GB") << bigFolder << QByteArray("SUB/RUN.SH") << none << damaged;
+    const QString bigRoot = copy(iso, QStringLiteral("big-root.iso"));
+    patchFile(bigRoot, 16 * 2048 + 166, bothEndian32(1u << 30));
+    QTest::newRow("iso root claiming 1 GB") << bigRoot << QByteArray("START.SML") << damaged << none;
+    // SUB's extent made the root's: a folder that holds itself, read through finite paths.
+    const QString loop = copy(iso, QStringLiteral("loop.iso"));
+    QFile rootRecord(loop);
+    QVERIFY(rootRecord.open(QIODevice::ReadOnly) && rootRecord.seek(16 * 2048 + 156 + 2));
+    patchFile(loop, isoRecord(loop, "SUB") + 2, rootRecord.read(8));
+    QTest::newRow("iso folder looping to the top") << loop << QByteArray("SUB/SUB/SUB/START.SML") << none << none;
+
+    const QString cue = image(QStringLiteral("missing-bin.cue"));
+    patchFile(cue, 0, "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
+    QTest::newRow("cue naming a missing bin") << cue << QByteArray("START.SML") << ImageProblem::NotFound << none;
+    QTest::newRow("cue of garbage") << copy(iso, QStringLiteral("garbage.cue"), 4096) << QByteArray("START.SML")
+                                    << damaged << none;
+    QTest::newRow("nrg cut") << copy(image(QStringLiteral("disc.nrg")), QStringLiteral("cut.nrg"), isoSize / 2)
+                             << QByteArray("START.SML") << damaged << none;
+
+    const QString zip = image(QStringLiteral("deflated.zip"));
+    QTest::newRow("zip cut in its directory") << copy(zip, QStringLiteral("cut.zip"), QFileInfo(zip).size() - 30)
+                                              << QByteArray("START.SML") << damaged << none;
+    QTest::newRow("zip of garbage") << copy(iso, QStringLiteral("garbage.zip"), 70000) << QByteArray("START.SML")
+                                    << damaged << none;
+    QTest::newRow("zip, encrypted") << image(QStringLiteral("encrypted.zip")) << QByteArray("START.SML") << none
+                                    << ImageProblem::Encrypted;
+    QTest::newRow("zip, GBK names marked UTF-8")
+        << image(QStringLiteral("false-utf8.zip")) << QByteArray("START.SML") << damaged << none;
+    QTest::newRow("zip entry that is a link") << zip << QByteArray("SUB/LINK") << none << ImageProblem::NotAFile;
+    // The music entry's sizes (local and central) made 16 KiB: it unpacks to far more than it claims.
+    const QString bomb = copy(zip, QStringLiteral("bomb.zip"));
+    {
+        QFile file(bomb);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const qint64 local = bytes.indexOf("MP3/A1.MP3") - 30;
+        const qint64 central = bytes.indexOf("MP3/A1.MP3", local + 40) - 46;
+        QVERIFY(local >= 0 && central > local);
+        const QByteArray size("\x00\x40\x00\x00", 4);
+        patchFile(bomb, local + 22, size);
+        patchFile(bomb, central + 24, size);
+    }
+    QTest::newRow("zip entry unpacking past its size") << bomb << QByteArray("MP3/A1.MP3") << none << damaged;
+
+    const QString sevenZip = image(QStringLiteral("solid.7z"));
+    QTest::newRow("7z cut") << copy(sevenZip, QStringLiteral("cut.7z"), QFileInfo(sevenZip).size() / 2)
+                            << QByteArray("START.SML") << damaged << none;
+    QTest::newRow("7z of garbage") << copy(iso, QStringLiteral("garbage.7z"), 70000) << QByteArray("START.SML")
+                                   << damaged << none;
+    // Solid: the header pass already meets the encrypted data.
+    QTest::newRow("7z, encrypted") << image(QStringLiteral("encrypted.7z")) << QByteArray("START.SML")
+                                   << ImageProblem::Encrypted << none;
+    QTest::newRow("7z, names encrypted") << image(QStringLiteral("hidden-names.7z")) << QByteArray("START.SML")
+                                         << ImageProblem::Encrypted << none;
+
+    const QString fifo = image(QStringLiteral("fifo.iso"));
+    ::mkfifo(QFile::encodeName(fifo).constData(), 0600);
+    QTest::newRow("fifo named like an image") << fifo << QByteArray("START.SML") << ImageProblem::NotAFile << none;
+    QTest::newRow("no such image") << image(QStringLiteral("none.iso")) << QByteArray("START.SML")
+                                   << ImageProblem::NotFound << none;
+}
+
+void TestImageReaders::damagedInputs()
+{
+    QFETCH(QString, image);
+    QFETCH(QByteArray, entry);
+    QFETCH(ImageProblem, openProblem);
+    QFETCH(ImageProblem, readProblem);
+
+    const QStringList before = filesBelow(m_dir.path());
+    const OpenedImage opened = ImageReader::open(QFile::encodeName(image));
+    QCOMPARE(opened.problem, openProblem);
+    QCOMPARE(bool(opened.reader), openProblem == ImageProblem::None);
+    if (opened.reader) {
+        ImageProblem problem = ImageProblem::None;
+        const QByteArray bytes = opened.reader->read(entry, MaxBytes, &problem);
+        QCOMPARE(problem, readProblem);
+        QCOMPARE(bytes.isEmpty(), readProblem != ImageProblem::None);
+        QCOMPARE(bool(opened.reader->stream(entry, &problem)), readProblem == ImageProblem::None);
+        QCOMPARE(problem, readProblem);
+    }
+    if (openProblem == ImageProblem::NotFound && image.endsWith(QStringLiteral(".cue")))
+        QCOMPARE(opened.detail, QStringLiteral("gone.bin"));
+    QCOMPARE(filesBelow(m_dir.path()), before);
+}
+
+QTEST_GUILESS_MAIN(TestImageReaders)
+#include "test_image_readers.moc"
