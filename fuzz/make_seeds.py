@@ -137,11 +137,30 @@ def mp3_seeds(sample, out, work):
     open(os.path.join(out, "riff-wave.mp3"), "wb").write(b"RIFF" + struct.pack("<I", len(wave)) + wave)
 
 
+def image_seeds(sample, iso_out, zip_out, work):
+    """Small images of a few sample files by the tools readers and authors use: ISO 9660 with Joliet, Rock
+    Ridge, both and neither; zip deflated, stored, with a link and encrypted."""
+    tree = os.path.join(work, "tree")
+    os.makedirs(os.path.join(tree, "mp3"))
+    shutil.copy(os.path.join(sample, "start.sml"), tree)
+    mp3 = sorted(name for name in os.listdir(os.path.join(sample, "mp3")) if name.endswith(".mp3"))[0]
+    open(os.path.join(tree, "mp3", mp3), "wb").write(open(os.path.join(sample, "mp3", mp3), "rb").read()[:3000])
+    open(os.path.join(tree, b"\xb2\xe2\xca\xd4.txt".decode("utf-8", "surrogateescape")), "wb").write(b"gbk\n")
+    os.symlink("start.sml", os.path.join(tree, "link"))
+    for name, options in {"joliet-rr.iso": ["-J", "-R", "-input-charset", "cp936"], "rr.iso": ["-R"],
+                          "joliet.iso": ["-J", "-input-charset", "cp936"], "plain.iso": []}.items():
+        run("genisoimage", "-quiet", "-no-pad", *options, "-o", os.path.join(iso_out, name), ".", cwd=tree)
+    for name, options in {"deflated.zip": ["-qry"], "stored.zip": ["-0qry"],
+                          "encrypted.zip": ["-qr", "-P", "secret"]}.items():
+        run("zip", *options, os.path.join(zip_out, name), ".", cwd=tree)
+
+
 def main():
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     sample, out, tokens = sys.argv[1:]
-    folders = {target: os.path.join(out, target) for target in ("start_sml", "page_text", "picture", "mp3")}
+    folders = {target: os.path.join(out, target) for target in ("start_sml", "page_text", "picture", "mp3",
+                                                                      "iso_image", "zip_archive")}
     for folder in folders.values():
         os.makedirs(folder, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
@@ -150,6 +169,7 @@ def main():
         page_text_seeds(sample, folders["page_text"], work)
         picture_seeds(sample, folders["picture"], work)
         mp3_seeds(sample, folders["mp3"], work)
+        image_seeds(sample, folders["iso_image"], folders["zip_archive"], work)
 
 
 if __name__ == "__main__":

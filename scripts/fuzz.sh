@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(start_sml page_text picture mp3)
+[ ${#targets[@]} -gt 0 ] || targets=(start_sml page_text picture mp3 iso_image zip_archive)
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DFOLIO_FUZZ=ON >/dev/null
@@ -17,6 +17,7 @@ cmake --build build-fuzz --target all fuzz -j"$(nproc)"
 
 # Our own sanitizer settings, whatever the caller exported for its test runs.
 export QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 mkdir -p build-fuzz/fuzz-artifacts build-fuzz/fuzz-logs
 failed=()
 for target in "${targets[@]}"; do

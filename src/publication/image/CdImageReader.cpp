@@ -23,7 +23,7 @@ constexpr qint64 BlockBytes = ISO_BLOCKSIZE;
 constexpr qint64 MaxCueBytes = 64 * 1024;
 
 // Reads whole blocks from the disc's data track; under CdioLock.
-bool readBlocks(CdIo_t* cdio, lsn_t first, quint32 count, char* out)
+bool readDataBlocks(CdIo_t* cdio, lsn_t first, quint32 count, char* out)
 {
     return cdio_read_data_sectors(cdio, out, first, ISO_BLOCKSIZE, count) == DRIVER_OP_SUCCESS;
 }
@@ -73,7 +73,7 @@ public:
         QByteArray run(blocks * BlockBytes, Qt::Uninitialized);
         {
             CdioLock lock;
-            if (!readBlocks(m_cdio.get(), lsn_t(m_first + firstBlock), quint32(blocks), run.data()))
+            if (!readDataBlocks(m_cdio.get(), lsn_t(m_first + firstBlock), quint32(blocks), run.data()))
                 return -1;
         }
         std::copy_n(run.constData() + offset % BlockBytes, length, static_cast<char*>(out));
@@ -117,18 +117,19 @@ OpenedImage CdImageReader::open(ImageFile file)
     const lsn_t lastBlock = cdio_get_disc_last_lsn(cdio);
     const qint64 blocks = lastBlock == CDIO_INVALID_LSN ? 0 : qint64(lastBlock);
     const bool rootsFit =
-        isoRootsFit([cdio](lsn_t block, char* out) { return readBlocks(cdio, block, 1, out); }, blocks);
+        isoRootsFit([cdio](lsn_t block, char* out) { return readDataBlocks(cdio, block, 1, out); }, blocks);
     if (!rootsFit || !iso9660_fs_read_superblock(cdio, ISO_EXTENSION_ALL)) {
         opened.problem = ImageProblem::Damaged;
         opened.detail = lock.lastMessage();
         return opened;
     }
-    opened.reader.reset(new CdImageReader(std::move(file), std::move(shared), blocks));
+    const bool joliet = cdio_get_joliet_level(cdio) > 0;
+    opened.reader.reset(new CdImageReader(std::move(file), std::move(shared), blocks, joliet));
     return opened;
 }
 
-CdImageReader::CdImageReader(ImageFile file, std::shared_ptr<CdIo_t> cdio, qint64 blocks)
-    : IsoTreeReader(blocks), m_file(std::move(file)), m_cdio(std::move(cdio))
+CdImageReader::CdImageReader(ImageFile file, std::shared_ptr<CdIo_t> cdio, qint64 blocks, bool jolietNames)
+    : IsoTreeReader(blocks, jolietNames), m_file(std::move(file)), m_cdio(std::move(cdio))
 {
 }
 
@@ -141,6 +142,11 @@ QString CdImageReader::kindName() const
 CdioList_t* CdImageReader::readDirectory(const char* innerPath) const
 {
     return iso9660_fs_readdir(m_cdio.get(), innerPath);
+}
+
+bool CdImageReader::readBlocks(lsn_t first, qint64 count, char* out) const
+{
+    return readDataBlocks(m_cdio.get(), first, quint32(count), out);
 }
 
 QByteArray CdImageReader::readFile(const ImageEntry& file, qint64 maxBytes, ImageProblem* problem) const

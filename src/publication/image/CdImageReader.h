@@ -14,11 +14,12 @@ public:
 
 protected:
     CdioList_t* readDirectory(const char* innerPath) const override;
+    bool readBlocks(lsn_t first, qint64 count, char* out) const override;
     QByteArray readFile(const ImageEntry& file, qint64 maxBytes, ImageProblem* problem) const override;
     std::unique_ptr<ResourceStream> streamFile(const ImageEntry& file, ImageProblem* problem) const override;
 
 private:
-    CdImageReader(ImageFile file, std::shared_ptr<CdIo_t> cdio, qint64 blocks);
+    CdImageReader(ImageFile file, std::shared_ptr<CdIo_t> cdio, qint64 blocks, bool jolietNames);
 
     ImageFile m_file;
     std::shared_ptr<CdIo_t> m_cdio;

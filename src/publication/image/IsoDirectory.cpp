@@ -4,6 +4,8 @@
 
 #include <cdio/iso9660.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace {
@@ -80,6 +82,42 @@ ImageListing isoListing(CdioList_t* list, qint64 imageBlocks)
     return listing;
 }
 
+void restoreJolietNames(ImageListing& listing, const QByteArray& records)
+{
+    struct Named {
+        qint64 block;
+        QByteArray name;
+    };
+    QList<Named> names;
+    for (qsizetype at = 0; at < records.size();) {
+        const int length = quint8(records[at]);
+        if (length == 0) { // records never cross a block: the rest of this one is padding
+            at = (at / BlockBytes + 1) * BlockBytes;
+            continue;
+        }
+        const int nameLength = at + 33 <= records.size() ? quint8(records[at + 32]) : 0;
+        if (length < 34 || at + length > records.size() || 33 + nameLength > length)
+            break;
+        const QByteArray ucs2 = records.mid(at + 33, nameLength & ~1);
+        QString name(ucs2.size() / 2, Qt::Uninitialized);
+        for (qsizetype i = 0; i < name.size(); ++i)
+            name[i] = QChar(char16_t(quint8(ucs2[2 * i]) << 8 | quint8(ucs2[2 * i + 1])));
+        if (nameLength > 1) // not "." or ".."
+            names.append({qint64(littleEndian32(records.constData() + at + 2)), withoutVersion(name.toUtf8())});
+        at += length;
+    }
+    qsizetype next = 0;
+    for (ImageEntry& entry : listing.entries) {
+        for (qsizetype i = next; i < names.size(); ++i) {
+            if (names[i].block == qint64(entry.location) && names[i].name.startsWith(entry.storedName)) {
+                entry.storedName = names[i].name;
+                next = i + 1;
+                break;
+            }
+        }
+    }
+}
+
 bool isoRootsFit(const IsoBlockReader& readBlock, qint64 imageBlocks)
 {
     bool primary = false;
@@ -121,12 +159,19 @@ ImageListing IsoTreeReader::listFolder(const QByteArray& storedFolder, const Ima
     const QByteArray inner = folder ? innerFolderPath(storedFolder) : QByteArray("/");
     CdioLock lock;
     ImageListing listing = isoListing(readDirectory(inner.constData()), m_imageBlocks);
+    const auto self = std::find_if(listing.entries.cbegin(), listing.entries.cend(),
+                                   [](const ImageEntry& entry) { return entry.innerName == "."; });
+    if (listing.problem != ImageProblem::None || self == listing.entries.cend())
+        return listing;
     // libiso9660 looks the folder up by name again: it must have found the one listed before.
-    if (folder && listing.problem == ImageProblem::None) {
-        for (const ImageEntry& entry : listing.entries) {
-            if (entry.innerName == "." && entry.location != folder->location)
-                listing.problem = ImageProblem::Damaged;
-        }
+    if (folder && self->location != folder->location) {
+        listing.problem = ImageProblem::Damaged;
+        return listing;
+    }
+    if (m_jolietNames && self->intact) {
+        QByteArray records((self->size + BlockBytes - 1) / BlockBytes * BlockBytes, Qt::Uninitialized);
+        if (readBlocks(lsn_t(self->location), records.size() / BlockBytes, records.data()))
+            restoreJolietNames(listing, records);
     }
     return listing;
 }

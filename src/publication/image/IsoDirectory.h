@@ -18,16 +18,24 @@ using IsoBlockReader = std::function<bool(lsn_t block, char* out)>;
 // image and is small enough to list: libcdio allocates a folder's claimed size before reading it.
 bool isoRootsFit(const IsoBlockReader& readBlock, qint64 imageBlocks);
 
+// libiso9660 2.1.0 cuts a Joliet name's UTF-8 at the byte length of its UCS-2, so a name of five Chinese
+// characters and ".bmp" comes out as "主目录底图.bm". The names are decoded again from the folder's own
+// records (records: the folder's extent as read from the image).
+void restoreJolietNames(ImageListing& listing, const QByteArray& records);
+
 // What the ISO 9660 readers share: folders listed through libiso9660 by its own names of each component.
 class IsoTreeReader : public ImageReader {
 protected:
-    explicit IsoTreeReader(qint64 imageBlocks) : m_imageBlocks(imageBlocks) {}
+    IsoTreeReader(qint64 imageBlocks, bool jolietNames) : m_imageBlocks(imageBlocks), m_jolietNames(jolietNames) {}
     ImageListing listFolder(const QByteArray& storedFolder, const ImageEntry* folder) const final;
     // libiso9660's listing of a folder by its path ("/" for the top); called under CdioLock.
     virtual CdioList_t* readDirectory(const char* innerPath) const = 0;
+    // Whole 2048-byte blocks of the file system; called under CdioLock.
+    virtual bool readBlocks(lsn_t first, qint64 count, char* out) const = 0;
 
 private:
     QByteArray innerFolderPath(const QByteArray& storedFolder) const;
 
     qint64 m_imageBlocks;
+    bool m_jolietNames;
 };

@@ -38,12 +38,14 @@ OpenedImage IsoImageReader::open(ImageFile file)
         opened.detail = lock.lastMessage();
         return opened;
     }
-    opened.reader.reset(new IsoImageReader(std::move(file), iso));
+    const bool joliet = iso9660_ifs_get_joliet_level(iso) > 0;
+    opened.reader.reset(new IsoImageReader(std::move(file), iso, joliet));
     return opened;
 }
 
-IsoImageReader::IsoImageReader(ImageFile file, iso9660_t* iso)
-    : IsoTreeReader(imageBlocks(file)), m_file(std::make_shared<const ImageFile>(std::move(file))), m_iso(iso)
+IsoImageReader::IsoImageReader(ImageFile file, iso9660_t* iso, bool jolietNames)
+    : IsoTreeReader(imageBlocks(file), jolietNames), m_file(std::make_shared<const ImageFile>(std::move(file))),
+      m_iso(iso)
 {
 }
 
@@ -61,6 +63,11 @@ QString IsoImageReader::kindName() const
 CdioList_t* IsoImageReader::readDirectory(const char* innerPath) const
 {
     return iso9660_ifs_readdir(m_iso, innerPath);
+}
+
+bool IsoImageReader::readBlocks(lsn_t first, qint64 count, char* out) const
+{
+    return preadFully(m_file->fd(), qint64(first) * ISO_BLOCKSIZE, out, count * ISO_BLOCKSIZE);
 }
 
 QByteArray IsoImageReader::readFile(const ImageEntry& file, qint64 maxBytes, ImageProblem* problem) const

@@ -15,11 +15,12 @@ public:
 
 protected:
     CdioList_t* readDirectory(const char* innerPath) const override;
+    bool readBlocks(lsn_t first, qint64 count, char* out) const override;
     QByteArray readFile(const ImageEntry& file, qint64 maxBytes, ImageProblem* problem) const override;
     std::unique_ptr<ResourceStream> streamFile(const ImageEntry& file, ImageProblem* problem) const override;
 
 private:
-    IsoImageReader(ImageFile file, iso9660_t* iso);
+    IsoImageReader(ImageFile file, iso9660_t* iso, bool jolietNames);
 
     std::shared_ptr<const ImageFile> m_file;
     iso9660_t* m_iso;

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const QByteArray ImageMaker::GbkName = QByteArray("\xb2\xe2\xca\xd4.TXT");
+const QByteArray ImageMaker::GbkName = QByteArray("\xb2\xe2\xca\xd4\xce\xc4\xbc\xfe\xc3\xfb.TXT");
 
 namespace {
 

@@ -9,7 +9,7 @@
 // Names that plain ISO 9660 keeps as they are (upper case, 8.3), so every kind lists the same paths.
 class ImageMaker {
 public:
-    // "测试.txt" as GBK bytes: a name from an old Chinese system.
+    // "测试文件名.TXT" as GBK bytes: a name from an old Chinese system, longer in UTF-8 than in UCS-2.
     static const QByteArray GbkName;
     static constexpr qint64 MusicBytes = 300 * 1024 + 17;
 

@@ -148,7 +148,7 @@ void TestImageReaders::readsEveryKind_data()
     QTest::addColumn<bool>("unixModes");     // executable bits and links
     QTest::addColumn<QByteArray>("linkTarget");
 
-    const QByteArray utf8Name = QStringLiteral("测试.TXT").toUtf8();
+    const QByteArray utf8Name = QStringLiteral("测试文件名.TXT").toUtf8();
     const QByteArray target = "../START.SML";
     QTest::newRow("iso, Joliet and Rock Ridge") << image(QStringLiteral("jr.iso")) << utf8Name << false << QByteArray();
     QTest::newRow("iso, Rock Ridge") << image(QStringLiteral("r.iso")) << ImageMaker::GbkName << true << target;
