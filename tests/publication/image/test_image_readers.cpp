@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +77,8 @@ private Q_SLOTS:
     void initTestCase();
     void readsEveryKind_data();
     void readsEveryKind();
+    void readsFromManyThreads_data();
+    void readsFromManyThreads();
     void damagedInputs_data();
     void damagedInputs();
     void cleanupTestCase() { m_maker.reset(); }
@@ -231,6 +237,44 @@ void TestImageReaders::readsEveryKind()
     }
     char byte = 0;
     QCOMPARE(stream->readAt(music.size(), &byte, 1), 0);
+}
+
+void TestImageReaders::readsFromManyThreads_data()
+{
+    QTest::addColumn<QString>("image");
+    QTest::newRow("iso") << image(QStringLiteral("jr.iso"));
+    QTest::newRow("bin and cue") << image(QStringLiteral("disc.cue"));
+    QTest::newRow("zip, stored") << image(QStringLiteral("stored.zip"));
+    QTest::newRow("zip, deflated") << image(QStringLiteral("deflated.zip"));
+    QTest::newRow("7z") << image(QStringLiteral("solid.7z"));
+}
+
+// The music streams on its own thread while pictures are read on others, all from one opened image.
+void TestImageReaders::readsFromManyThreads()
+{
+    QFETCH(QString, image);
+    const OpenedImage opened = ImageReader::open(QFile::encodeName(image));
+    QVERIFY(opened.reader);
+    const QByteArray music = m_maker->bytes("MP3/A1.MP3");
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            std::unique_ptr<ResourceStream> stream = opened.reader->stream("MP3/A1.MP3");
+            QRandomGenerator random(t);
+            for (int round = 0; round < 20; ++round) {
+                for (const QByteArray& file : ImageMaker::files())
+                    wrong += opened.reader->read(file, MaxBytes) != m_maker->bytes(file);
+                char bytes[3000];
+                const qint64 offset = random.bounded(music.size());
+                const qint64 got = stream ? stream->readAt(offset, bytes, sizeof bytes) : -1;
+                wrong += got <= 0 || QByteArray(bytes, got) != music.mid(offset, got);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
 }
 
 void TestImageReaders::damagedInputs_data()
