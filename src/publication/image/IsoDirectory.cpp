@@ -82,6 +82,45 @@ ImageListing isoListing(CdioList_t* list, qint64 imageBlocks)
     return listing;
 }
 
+bool isoRecordsSound(const QByteArray& records, qint64 imageBlocks)
+{
+    const auto byte = [&records](qsizetype at) { return int(quint8(records[at])); };
+    for (qsizetype at = 0; at < records.size();) {
+        const int length = byte(at);
+        if (length == 0) {
+            at = (at / BlockBytes + 1) * BlockBytes;
+            continue;
+        }
+        if (length < 34 || at % BlockBytes + length > BlockBytes || at + length > records.size())
+            return false;
+        const int nameLength = byte(at + 32);
+        if (33 + nameLength > length)
+            return false;
+        // The system use area: a pad byte after a name of even length, then fields of signature, length,
+        // version and data.
+        const qsizetype end = at + length;
+        for (qsizetype field = at + 33 + nameLength + (nameLength % 2 == 0); field + 4 <= end;) {
+            const int fieldLength = byte(field + 2);
+            if (fieldLength == 0)
+                break; // padding to the record's end
+            if (fieldLength < 4 || field + fieldLength > end)
+                return false;
+            if (records[field] == 'C' && records[field + 1] == 'E') {
+                if (fieldLength < 28)
+                    return false;
+                const qint64 block = littleEndian32(records.constData() + field + 4);
+                const qint64 offset = littleEndian32(records.constData() + field + 12);
+                const qint64 size = littleEndian32(records.constData() + field + 20);
+                if (block >= imageBlocks || offset + size > BlockBytes)
+                    return false;
+            }
+            field += fieldLength;
+        }
+        at = end;
+    }
+    return true;
+}
+
 void restoreJolietNames(ImageListing& listing, const QByteArray& records)
 {
     struct Named {
@@ -138,6 +177,13 @@ bool isoRootsFit(const IsoBlockReader& readBlock, qint64 imageBlocks)
         const qint64 size = littleEndian32(block + 166);
         if (!fitsImage(extent, size, imageBlocks) || size > ImageReader::MaxFolderBytes)
             return false;
+        QByteArray records((size + BlockBytes - 1) / BlockBytes * BlockBytes, Qt::Uninitialized);
+        for (qint64 i = 0; i * BlockBytes < records.size(); ++i) {
+            if (!readBlock(lsn_t(extent + i), records.data() + i * BlockBytes))
+                return false;
+        }
+        if (!isoRecordsSound(records, imageBlocks))
+            return false;
         primary = primary || type == ISO_VD_PRIMARY;
     }
     return primary;
@@ -158,6 +204,15 @@ ImageListing IsoTreeReader::listFolder(const QByteArray& storedFolder, const Ima
 {
     const QByteArray inner = folder ? innerFolderPath(storedFolder) : QByteArray("/");
     CdioLock lock;
+    QByteArray records;
+    if (folder) {
+        records = readRecords(*folder);
+        if (records.isEmpty() || !isoRecordsSound(records, m_imageBlocks)) {
+            ImageListing damaged;
+            damaged.problem = ImageProblem::Damaged;
+            return damaged;
+        }
+    }
     ImageListing listing = isoListing(readDirectory(inner.constData()), m_imageBlocks);
     const auto self = std::find_if(listing.entries.cbegin(), listing.entries.cend(),
                                    [](const ImageEntry& entry) { return entry.innerName == "."; });
@@ -168,10 +223,20 @@ ImageListing IsoTreeReader::listFolder(const QByteArray& storedFolder, const Ima
         listing.problem = ImageProblem::Damaged;
         return listing;
     }
-    if (m_jolietNames && self->intact) {
-        QByteArray records((self->size + BlockBytes - 1) / BlockBytes * BlockBytes, Qt::Uninitialized);
-        if (readBlocks(lsn_t(self->location), records.size() / BlockBytes, records.data()))
-            restoreJolietNames(listing, records);
+    if (m_jolietNames) {
+        if (!folder)
+            records = readRecords(*self);
+        restoreJolietNames(listing, records);
     }
     return listing;
+}
+
+QByteArray IsoTreeReader::readRecords(const ImageEntry& folder) const
+{
+    if (!folder.intact || folder.size <= 0)
+        return {};
+    QByteArray records((folder.size + BlockBytes - 1) / BlockBytes * BlockBytes, Qt::Uninitialized);
+    if (!readBlocks(lsn_t(folder.location), records.size() / BlockBytes, records.data()))
+        return {};
+    return records;
 }

@@ -18,6 +18,11 @@ using IsoBlockReader = std::function<bool(lsn_t block, char* out)>;
 // image and is small enough to list: libcdio allocates a folder's claimed size before reading it.
 bool isoRootsFit(const IsoBlockReader& readBlock, qint64 imageBlocks);
 
+// Whether a folder's records (its extent as read from the image) keep inside their blocks, their names and
+// their Rock Ridge fields inside the records, and continuations inside the image: libiso9660 2.1.0 trusts
+// them and reads past its buffer otherwise.
+bool isoRecordsSound(const QByteArray& records, qint64 imageBlocks);
+
 // libiso9660 2.1.0 cuts a Joliet name's UTF-8 at the byte length of its UCS-2, so a name of five Chinese
 // characters and ".bmp" comes out as "主目录底图.bm". The names are decoded again from the folder's own
 // records (records: the folder's extent as read from the image).
@@ -35,6 +40,8 @@ protected:
 
 private:
     QByteArray innerFolderPath(const QByteArray& storedFolder) const;
+    // A folder's whole extent; empty when it cannot be read. Under CdioLock.
+    QByteArray readRecords(const ImageEntry& folder) const;
 
     qint64 m_imageBlocks;
     bool m_jolietNames;

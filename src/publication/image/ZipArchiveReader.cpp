@@ -30,12 +30,12 @@ ImageProblem problemOf(int zipError)
     }
 }
 
-// One entry's data: stored entries seek in place, compressed ones only forward, and start again from the
-// beginning for a seek back.
+// One entry's data read forward, started again from the beginning for a seek back. Never zip_fseek: libzip
+// 1.7.3 crashes in it on a stored entry whose sizes disagree.
 class ZipEntryStream final : public ResourceStream {
 public:
-    ZipEntryStream(std::shared_ptr<ZipArchiveReader::Archive> archive, const ImageEntry& entry, bool stored)
-        : m_archive(std::move(archive)), m_index(entry.location), m_size(entry.size), m_stored(stored)
+    ZipEntryStream(std::shared_ptr<ZipArchiveReader::Archive> archive, const ImageEntry& entry)
+        : m_archive(std::move(archive)), m_index(entry.location), m_size(entry.size)
     {
     }
     ~ZipEntryStream() override
@@ -67,7 +67,7 @@ private:
     {
         if (m_file && m_position == offset)
             return true;
-        if (m_file && !m_stored && offset < m_position) {
+        if (m_file && offset < m_position) {
             zip_fclose(m_file);
             m_file = nullptr;
         }
@@ -76,12 +76,6 @@ private:
             m_position = 0;
             if (!m_file)
                 return false;
-        }
-        if (m_stored) {
-            if (zip_fseek(m_file, offset, SEEK_SET) != 0)
-                return false;
-            m_position = offset;
-            return true;
         }
         char skipped[16384];
         while (m_position < offset) {
@@ -97,7 +91,6 @@ private:
     std::shared_ptr<ZipArchiveReader::Archive> m_archive;
     zip_uint64_t m_index;
     qint64 m_size;
-    bool m_stored;
     zip_file_t* m_file = nullptr;
     qint64 m_position = 0;
 };
@@ -207,18 +200,9 @@ QByteArray ZipArchiveReader::readFile(const ImageEntry& file, qint64 maxBytes, I
 
 std::unique_ptr<ResourceStream> ZipArchiveReader::streamFile(const ImageEntry& file, ImageProblem* problem) const
 {
-    zip_stat_t status;
-    {
-        QMutexLocker locker(&m_archive->lock);
-        if (zip_stat_index(m_archive->zip, file.location, 0, &status) != 0) {
-            *problem = ImageProblem::Damaged;
-            return nullptr;
-        }
-    }
-    const bool stored = (status.valid & ZIP_STAT_COMP_METHOD) && status.comp_method == ZIP_CM_STORE;
-    if (!stored && file.size <= MaxUnpackedStreamBytes) {
+    if (file.size <= MaxUnpackedStreamBytes) {
         QByteArray bytes = readFile(file, file.size, problem);
         return *problem == ImageProblem::None ? std::make_unique<MemoryStream>(std::move(bytes)) : nullptr;
     }
-    return std::make_unique<ZipEntryStream>(m_archive, file, stored);
+    return std::make_unique<ZipEntryStream>(m_archive, file);
 }

@@ -310,6 +310,9 @@ void TestImageReaders::damagedInputs_data()
     const QString bigFolder = copy(iso, QStringLiteral("big-folder.iso"));
     patchFile(bigFolder, isoRecord(bigFolder, "SUB") + 10, bothEndian32(1u << 30));
     QTest::newRow("iso folder claiming 1 GB") << bigFolder << QByteArray("SUB/RUN.SH") << none << damaged;
+    const QString longName = copy(iso, QStringLiteral("name-past-record.iso"));
+    patchFile(longName, isoRecord(longName, "RUN.SH;1") + 32, QByteArray(1, '\xff'));
+    QTest::newRow("iso name running past its record") << longName << QByteArray("SUB/RUN.SH") << none << damaged;
     const QString bigRoot = copy(iso, QStringLiteral("big-root.iso"));
     patchFile(bigRoot, 16 * 2048 + 166, bothEndian32(1u << 30));
     QTest::newRow("iso root claiming 1 GB") << bigRoot << QByteArray("START.SML") << damaged << none;
@@ -337,6 +340,18 @@ void TestImageReaders::damagedInputs_data()
                                     << ImageProblem::Encrypted;
     QTest::newRow("zip, GBK names marked UTF-8")
         << image(QStringLiteral("false-utf8.zip")) << QByteArray("START.SML") << damaged << none;
+    // Stored, yet holding fewer bytes than it unpacks to.
+    const QString shortStored = copy(image(QStringLiteral("stored.zip")), QStringLiteral("short-stored.zip"));
+    {
+        QFile file(shortStored);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const qint64 central = bytes.lastIndexOf("START.SML") - 46;
+        QVERIFY(central > 0);
+        patchFile(shortStored, central + 20, QByteArray(4, '\0'));
+    }
+    QTest::newRow("zip, stored entry with sizes that disagree")
+        << shortStored << QByteArray("START.SML") << none << damaged;
     QTest::newRow("zip entry that is a link") << zip << QByteArray("SUB/LINK") << none << ImageProblem::NotAFile;
     // The music entry's sizes (local and central) made 16 KiB: it unpacks to far more than it claims.
     const QString bomb = copy(zip, QStringLiteral("bomb.zip"));
