@@ -2,7 +2,8 @@
 // same tree, made with genisoimage and zip in a temporary folder. Figures: the time to open an image and read
 // its start.sml; the median time for one of 20 random sample files, through the image readers (a per-folder
 // index, then pread) and through libarchive's stream (open, walk the headers to the entry, read it); a seek
-// to 90 % of a 3 MB file at the image's end by each; the bytes each reads from the image for all that.
+// to 90 % of a 3 MB file at the image's end by each; the bytes each reads from the image for all that. Each
+// once with the image dropped from the page cache first, then again warm.
 
 #include "BenchFigure.h"
 #include "ImageReader.h"
@@ -20,6 +21,9 @@
 
 #include <algorithm>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -89,6 +93,17 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+// Drops the image's pages from the page cache (and only its), so the next read comes from the disk.
+void evict(const QByteArray& image)
+{
+    const int fd = ::open(image.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
 }
 
 double msSince(const QElapsedTimer& timer)
@@ -186,9 +201,9 @@ Figures throughLibarchive(const QByteArray& image, const QList<QByteArray>& file
     return figures;
 }
 
-void print(const char* prefix, const Figures& figures)
+void print(const QByteArray& prefix, const Figures& figures)
 {
-    auto figure = [prefix](const char* name) { return QByteArray(prefix).append(name); };
+    auto figure = [&prefix](const char* name) { return QByteArray(prefix).append(name); };
     printFigure(figure(".open_ms").constData(), figures.openMs, "ms");
     printFigure(figure(".file_median_ms").constData(), figures.readMedianMs, "ms");
     printFigure(figure(".seek90_ms").constData(), figures.seekMs, "ms");
@@ -220,10 +235,16 @@ int main()
     const QList<QByteArray> files = sampleFiles(20);
     const QByteArray lastTrack =
         QStringLiteral("fill%1/track%2.mp3").arg(FillFolders - 1).arg(FillFilesPerFolder - 1).toUtf8();
-    // Warm: the image lies in the page cache, as after a first start; the figures compare the readers' work.
-    print("images.iso_readers", throughReaders(QFile::encodeName(iso), files, lastTrack));
-    print("images.iso_libarchive", throughLibarchive(QFile::encodeName(iso), files, lastTrack));
-    print("images.zip_readers", throughReaders(QFile::encodeName(zip), files, lastTrack));
-    print("images.zip_libarchive", throughLibarchive(QFile::encodeName(zip), files, lastTrack));
+    // Cold (the image just dropped from the page cache, as on a first start from a disc) and warm.
+    for (const QString& path : {iso, zip}) {
+        const QByteArray image = QFile::encodeName(path);
+        const QByteArray kind = path == iso ? "images.iso_" : "images.zip_";
+        evict(image);
+        print(kind + "readers_cold", throughReaders(image, files, lastTrack));
+        print(kind + "readers", throughReaders(image, files, lastTrack));
+        evict(image);
+        print(kind + "libarchive_cold", throughLibarchive(image, files, lastTrack));
+        print(kind + "libarchive", throughLibarchive(image, files, lastTrack));
+    }
     return 0;
 }
