@@ -62,8 +62,22 @@ OpenedImage ImageReader::open(const QByteArray& path)
         opened.problem = ImageProblem::NotAFile;
         return opened;
     }
-    ImageFile file(fd, qint64(status.st_size), path);
     const QByteArray suffix = lowerSuffix(path);
+    if (suffix == "bin") {
+        // Raw sectors say nothing of their tracks: the cue sheet of the same name beside them does.
+        ::close(fd);
+        const QByteArray base = path.left(path.size() - 3);
+        struct stat cue {};
+        for (const char* cueSuffix : {"cue", "CUE", "Cue"}) {
+            const QByteArray cuePath = base + cueSuffix;
+            if (::stat(cuePath.constData(), &cue) == 0)
+                return open(cuePath);
+        }
+        opened.problem = ImageProblem::NotFound;
+        opened.detail = QString::fromLocal8Bit(QByteArray(base.mid(base.lastIndexOf('/') + 1) + "cue"));
+        return opened;
+    }
+    ImageFile file(fd, qint64(status.st_size), path);
     if (suffix == "iso")
         return IsoImageReader::open(std::move(file));
     if (suffix == "cue" || suffix == "nrg")

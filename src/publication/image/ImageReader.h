@@ -48,8 +48,8 @@ public:
     // Entries' sizes are checked against the image; directories larger than this are Damaged, never listed.
     static constexpr qint64 MaxFolderBytes = 16 * 1024 * 1024;
 
-    // By the file's suffix: .iso, .cue (its .bin beside it), .nrg, .zip, .7z. Anything but a regular file is
-    // refused at once.
+    // By the file's suffix: .iso, .cue (its .bin beside it), .bin (through the .cue of the same name), .nrg,
+    // .zip, .7z. Anything but a regular file is refused at once.
     static OpenedImage open(const QByteArray& path);
     virtual ~ImageReader() = default;
 

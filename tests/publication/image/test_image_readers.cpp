@@ -163,6 +163,7 @@ void TestImageReaders::readsEveryKind_data()
     QTest::newRow("iso by xorriso") << image(QStringLiteral("xorriso.iso")) << ImageMaker::GbkName << true << target;
     QTest::newRow("iso by bsdtar") << image(QStringLiteral("bsdtar.iso")) << ImageMaker::GbkName << true << target;
     QTest::newRow("bin and cue") << image(QStringLiteral("disc.cue")) << ImageMaker::GbkName << true << target;
+    QTest::newRow("bin, through its cue") << image(QStringLiteral("disc.bin")) << ImageMaker::GbkName << true << target;
     QTest::newRow("nrg") << image(QStringLiteral("disc.nrg")) << ImageMaker::GbkName << true << target;
     QTest::newRow("zip, deflated") << image(QStringLiteral("deflated.zip")) << ImageMaker::GbkName << true
                                    << QByteArray();
@@ -326,6 +327,8 @@ void TestImageReaders::damagedInputs_data()
     const QString cue = image(QStringLiteral("missing-bin.cue"));
     patchFile(cue, 0, "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
     QTest::newRow("cue naming a missing bin") << cue << QByteArray("START.SML") << ImageProblem::NotFound << none;
+    QTest::newRow("bin without its cue") << copy(image(QStringLiteral("disc.bin")), QStringLiteral("alone.bin"), 40960)
+                                         << QByteArray("START.SML") << ImageProblem::NotFound << none;
     QTest::newRow("cue of garbage") << copy(iso, QStringLiteral("garbage.cue"), 4096) << QByteArray("START.SML")
                                     << damaged << none;
     QTest::newRow("nrg cut") << copy(image(QStringLiteral("disc.nrg")), QStringLiteral("cut.nrg"), isoSize / 2)
@@ -352,6 +355,18 @@ void TestImageReaders::damagedInputs_data()
     }
     QTest::newRow("zip, stored entry with sizes that disagree")
         << shortStored << QByteArray("START.SML") << none << damaged;
+    const QString claims4GB = copy(zip, QStringLiteral("claims-4gb.zip"));
+    {
+        QFile file(claims4GB);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const qint64 local = bytes.indexOf("START.SML") - 30;
+        const qint64 central = bytes.lastIndexOf("START.SML") - 46;
+        QVERIFY(local >= 0 && central > local);
+        patchFile(claims4GB, local + 22, "\xf0\xff\xff\xff");
+        patchFile(claims4GB, central + 24, "\xf0\xff\xff\xff");
+    }
+    QTest::newRow("zip entry claiming 4 GB") << claims4GB << QByteArray("START.SML") << none << ImageProblem::TooLarge;
     QTest::newRow("zip entry that is a link") << zip << QByteArray("SUB/LINK") << none << ImageProblem::NotAFile;
     // The music entry's sizes (local and central) made 16 KiB: it unpacks to far more than it claims.
     const QString bomb = copy(zip, QStringLiteral("bomb.zip"));
@@ -402,11 +417,16 @@ void TestImageReaders::damagedInputs()
         const QByteArray bytes = opened.reader->read(entry, MaxBytes, &problem);
         QCOMPARE(problem, readProblem);
         QCOMPARE(bytes.isEmpty(), readProblem != ImageProblem::None);
-        QCOMPARE(bool(opened.reader->stream(entry, &problem)), readProblem == ImageProblem::None);
-        QCOMPARE(problem, readProblem);
+        // Music streams have no size limit: a stream over an entry too large to read whole is fine.
+        if (readProblem != ImageProblem::TooLarge) {
+            QCOMPARE(bool(opened.reader->stream(entry, &problem)), readProblem == ImageProblem::None);
+            QCOMPARE(problem, readProblem);
+        }
     }
     if (openProblem == ImageProblem::NotFound && image.endsWith(QStringLiteral(".cue")))
         QCOMPARE(opened.detail, QStringLiteral("gone.bin"));
+    if (openProblem == ImageProblem::NotFound && image.endsWith(QStringLiteral(".bin")))
+        QCOMPARE(opened.detail, QStringLiteral("alone.cue"));
     QCOMPARE(filesBelow(m_dir.path()), before);
 }
 
