@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <unistd.h>
@@ -82,9 +83,10 @@ private:
     static la_int64_t skip(archive*, void* data, la_int64_t request)
     {
         auto* session = static_cast<SevenZipSession*>(data);
-        const qint64 skipped = std::clamp<qint64>(request, 0, session->m_file.size() - session->m_position);
-        session->m_position += std::max<qint64>(skipped, 0);
-        return std::max<qint64>(skipped, 0);
+        const qint64 left = std::max<qint64>(session->m_file.size() - session->m_position, 0);
+        const qint64 skipped = std::min<qint64>(std::max<qint64>(request, 0), left);
+        session->m_position += skipped;
+        return skipped;
     }
 
     const SevenZipLibrary& m_library;
