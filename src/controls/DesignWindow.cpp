@@ -106,6 +106,7 @@ void DesignWindow::activateOnce()
     m_background.releaseBytes();
     for (PictureButton* button : findChildren<PictureButton*>())
         button->releasePictureBytes();
+    Q_EMIT firstActivated();
 }
 
 void DesignWindow::paintEvent(QPaintEvent*)

@@ -38,6 +38,8 @@ public:
 Q_SIGNALS:
     void leftPressed();
     void aboutToBeDestroyed();
+    // The first activation has run: the controls are placed and the screen is ready for the reader.
+    void firstActivated();
 
 protected:
     // Runs once, at the first activation.

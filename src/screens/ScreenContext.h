@@ -1,7 +1,11 @@
 #pragma once
 
+#include "PublicationSearch.h"
+
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 struct AppState;
 struct Platform;
@@ -12,4 +16,6 @@ struct ScreenContext {
     AppState& state;
     Platform& platform;
     QPointer<QWidget> mainMenuWindow;
+    // The publication's search, made when the reader first opens the find window and kept for the run.
+    std::shared_ptr<PublicationSearch> search;
 };

@@ -5,6 +5,7 @@
 #include "MediaService.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "ReaderRoads.h"
 #include "ScreenContext.h"
 #include "Skin.h"
 #include "TextNumber.h"
@@ -30,7 +31,7 @@ PictureButton* makePictureButton(const QString& name, QRect place, QWidget* pare
 
 QString entrySpokenName(int number)
 {
-    return u"目录 " + QString::number(number);
+    return menuEntryName(number);
 }
 
 void nameFromElement(const ScreenContext& context, PictureButton* button, const QString& path)

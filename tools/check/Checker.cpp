@@ -14,9 +14,6 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace {
-
-// The folder must be one the player could run: a readable folder with a readable start.sml.
 bool readablePublication(const QString& folder, QString& problem)
 {
     const QFileInfo info(folder);
@@ -45,6 +42,8 @@ bool readablePublication(const QString& folder, QString& problem)
     }
     return true;
 }
+
+namespace {
 
 void closeAllWindows()
 {

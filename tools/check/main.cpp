@@ -2,6 +2,7 @@
 
 #include "Checker.h"
 #include "CommandLine.h"
+#include "FindReport.h"
 #include "PlayerSettings.h"
 #include "ProgramArguments.h"
 #include "Report.h"
@@ -26,6 +27,24 @@ void write(const QByteArray& bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
+int find(const QString& folder, const PlayerSettings& settings, const QString& text)
+{
+    QString problem;
+    int hits = 0;
+    int unopened = 0;
+    const std::optional<QString> report = findReport(folder, settings, text, hits, unopened, problem);
+    if (!report) {
+        complain(problem);
+        return CannotCheck;
+    }
+    write(report->toUtf8());
+    std::fflush(stdout);
+    if (unopened > 0)
+        complain(QStringLiteral("%1 page(s) did not open and were not searched").arg(unopened));
+    // As grep answers: 0 when found, 1 when not.
+    return hits > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -46,6 +65,12 @@ int main(int argc, char* argv[])
     parser.addPositionalArgument(u"publication"_qs, u"The publication folder, or its start.sml, as folio takes it."_qs);
     const QCommandLineOption jsonOption(u"json"_qs, u"Write the findings as JSON, for tools."_qs);
     parser.addOption(jsonOption);
+    const QCommandLineOption findOption(
+        u"find"_qs,
+        u"Instead of checking, print every place in the pages a reader can reach where TEXT stands, as "
+        "main-sub-column: context. Exit code 0: found; 1: not found."_qs,
+        u"TEXT"_qs);
+    parser.addOption(findOption);
     const SettingsOptions settingsOptions(parser);
     if (!parser.parse(programArguments(argc, argv))) {
         complain(parser.errorText());
@@ -57,7 +82,7 @@ int main(int argc, char* argv[])
     }
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1) {
-        complain(u"usage: folio-check [--json] [--password P | --ini player.ini] FOLDER"_qs);
+        complain(u"usage: folio-check [--json | --find TEXT] [--password P | --ini player.ini] FOLDER"_qs);
         return CannotCheck;
     }
     QString problem;
@@ -66,6 +91,8 @@ int main(int argc, char* argv[])
         complain(problem);
         return CannotCheck;
     }
+    if (parser.isSet(findOption))
+        return find(publicationFolderFromArgument(args.first()), *settings, parser.value(findOption));
     const std::optional<CheckResult> result =
         checkPublication(publicationFolderFromArgument(args.first()), *settings, problem);
     if (!result) {

@@ -4,6 +4,7 @@
 #include "ClickReach.h"
 #include "ErrorReport.h"
 #include "FeedbackLabel.h"
+#include "FindKeys.h"
 #include "FontSettingsWindow.h"
 #include "KeyboardUse.h"
 #include "MediaService.h"
@@ -12,6 +13,7 @@
 #include "PageTextBox.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "ReaderRoads.h"
 #include "ScreenContext.h"
 #include "ScreenKeys.h"
 #include "ScreenSteps.h"
@@ -64,7 +66,7 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     for (int n = 1; n <= ColumnCount; ++n) {
         m_columns[n - 1] =
             makePictureButton(u"栏目" + QString::number(n), QRect(692, 80 + 60 * (n - 1), 104, 40), this, false);
-        m_columns[n - 1]->setSpokenName(u"栏目 " + QString::number(n));
+        m_columns[n - 1]->setSpokenName(columnName(n));
         connect(m_columns[n - 1], &PictureButton::clicked, this, [this, n] { chooseColumn(n); });
     }
     m_runButton = makePictureButton(QStringLiteral("运行按钮"), QRect(692, 320, 104, 40), this, false);
@@ -122,6 +124,7 @@ void ContentWindow::addKeys()
     auto* keys = new ScreenKeys(this);
     keys->addExitButton(m_exitButton);
     keys->addReturnButton(m_returnButton);
+    addFindKeys(*keys, this, m_context);
     for (int n = 1; n <= ColumnCount; ++n)
         keys->addAction(QKeyCombination(Qt::Key(Qt::Key_0 + n)), [this, n] { chooseColumnByKey(n); });
     for (Qt::Key play : {Qt::Key_Space, Qt::Key_MediaPlay, Qt::Key_MediaPause, Qt::Key_MediaTogglePlayPause})
@@ -223,10 +226,9 @@ void ContentWindow::onFirstActivation()
 
     QString count;
     if (readNodeText(m_context, QStringLiteral("@1/@2/@4/栏目数量"), count, QStringLiteral("E041"))) {
-        const int shown = count == u"2" ? 2 : count == u"3" ? 3 : count == u"4" ? 4 : count == u"1" ? 0 : -1;
-        if (shown >= 0) {
+        if (const std::optional<int> shown = columnButtonsShown(count)) {
             for (int n = 1; n <= ColumnCount; ++n)
-                m_columns[n - 1]->setVisible(n <= shown);
+                m_columns[n - 1]->setVisible(n <= *shown);
         }
     }
 

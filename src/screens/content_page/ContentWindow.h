@@ -2,6 +2,7 @@
 
 #include "DesignWindow.h"
 #include "PlayerControls.h"
+#include "ReaderRoads.h"
 
 #include <array>
 
@@ -19,7 +20,7 @@ struct ScreenContext;
 class ContentWindow : public DesignWindow {
     Q_OBJECT
 public:
-    static constexpr int ColumnCount = 4;
+    static constexpr int ColumnCount = PageColumnCount;
 
     ContentWindow(ScreenContext& context, QWidget* owner);
 

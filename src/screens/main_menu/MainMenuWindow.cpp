@@ -2,10 +2,12 @@
 
 #include "AppState.h"
 #include "ErrorReport.h"
+#include "FindKeys.h"
 #include "HyperlinkBox.h"
 #include "OutroWindow.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "ReaderRoads.h"
 #include "ScreenContext.h"
 #include "ScreenKeys.h"
 #include "ScreenSteps.h"
@@ -52,6 +54,7 @@ MainMenuWindow::MainMenuWindow(ScreenContext& context)
     // No Escape here: the first screen is left only on purpose.
     auto* keys = new ScreenKeys(this);
     keys->addExitButton(m_exitButton);
+    addFindKeys(*keys, this, context);
 }
 
 void MainMenuWindow::layoutStep()
@@ -78,10 +81,9 @@ void MainMenuWindow::layoutStep()
     placeFromElement(state, m_context.platform, m_exitButton, Menu + u"主目录退出", codeRun(u'A', 13));
 
     if (readNodeText(m_context, Menu + u"主目录数量", state.mainMenuCount, QStringLiteral("A018"))) {
-        const int count = textToInt(state.mainMenuCount);
-        if (count >= 1 && count <= EntryCount) {
+        if (const std::optional<int> count = menuEntriesShown(state.mainMenuCount)) {
             for (int n = 1; n <= EntryCount; ++n)
-                m_entries[n - 1]->setVisible(n <= count);
+                m_entries[n - 1]->setVisible(n <= *count);
         }
     }
 

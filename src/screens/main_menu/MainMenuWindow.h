@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesignWindow.h"
+#include "ReaderRoads.h"
 
 #include <array>
 
@@ -13,7 +14,7 @@ struct ScreenContext;
 class MainMenuWindow : public DesignWindow {
     Q_OBJECT
 public:
-    static constexpr int EntryCount = 10;
+    static constexpr int EntryCount = MenuEntryCount;
 
     explicit MainMenuWindow(ScreenContext& context);
 

@@ -3,9 +3,11 @@
 #include "AppState.h"
 #include "ContentWindow.h"
 #include "ErrorReport.h"
+#include "FindKeys.h"
 #include "OutroWindow.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "ReaderRoads.h"
 #include "ScreenContext.h"
 #include "ScreenKeys.h"
 #include "ScreenSteps.h"
@@ -43,6 +45,7 @@ SubMenuWindow::SubMenuWindow(ScreenContext& context, QWidget* owner)
     auto* keys = new ScreenKeys(this);
     keys->addExitButton(m_exitButton);
     keys->addReturnButton(m_returnButton);
+    addFindKeys(*keys, this, context);
 }
 
 SubMenuWindow* SubMenuWindow::load(ScreenContext& context, QWidget* owner)
@@ -83,10 +86,9 @@ void SubMenuWindow::onFirstActivation()
 
     QString countText;
     if (state.document.getAttribute(SubMenu + u"子目录数量", u"主目录" + state.currentMainNo, countText)) {
-        const int count = textToInt(countText);
-        if (count >= 1 && count <= EntryCount) {
+        if (const std::optional<int> count = menuEntriesShown(countText)) {
             for (int n = 1; n <= EntryCount; ++n)
-                m_entries[n - 1]->setVisible(n <= count);
+                m_entries[n - 1]->setVisible(n <= *count);
         }
     } else {
         errorReport(platform, QStringLiteral("E045"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DesignWindow.h"
+#include "ReaderRoads.h"
 
 #include <array>
 
@@ -12,7 +13,7 @@ struct ScreenContext;
 class SubMenuWindow : public DesignWindow {
     Q_OBJECT
 public:
-    static constexpr int EntryCount = 10;
+    static constexpr int EntryCount = MenuEntryCount;
 
     SubMenuWindow(ScreenContext& context, QWidget* owner);
 
