@@ -50,6 +50,9 @@ void FoundPageRoad::take(ScreenContext& context, const PageHit& hit, const QStri
 
 void FoundPageRoad::step()
 {
+    // The screen waited for has arrived: leaving it now is the road's own next click.
+    disconnect(m_arrival);
+    disconnect(m_leaving);
     if (++m_steps > LongestRoad)
         return finish();
     const AppState& state = m_context.state;
@@ -98,9 +101,9 @@ void FoundPageRoad::after(DesignWindow* arriving)
         QTimer::singleShot(0, this, &FoundPageRoad::step);
         return;
     }
-    connect(arriving, &DesignWindow::firstActivated, this, &FoundPageRoad::step, Qt::SingleShotConnection);
-    // A screen left before it arrived (a message answered by leaving) ends the road.
-    connect(arriving, &DesignWindow::aboutToBeDestroyed, this, &FoundPageRoad::finish, Qt::SingleShotConnection);
+    m_arrival = connect(arriving, &DesignWindow::firstActivated, this, &FoundPageRoad::step);
+    // A screen left before it arrived (the reader left it from one of its messages) ends the road.
+    m_leaving = connect(arriving, &DesignWindow::aboutToBeDestroyed, this, &FoundPageRoad::finish);
 }
 
 void FoundPageRoad::showHit(ContentWindow* page)
@@ -114,11 +117,13 @@ void FoundPageRoad::showHit(ContentWindow* page)
     if (!box)
         return;
     selectHit(box, foldQuery(m_query), m_hit.ordinal);
+    page->activateWindow();
     box->setFocus(Qt::OtherFocusReason);
 }
 
 void FoundPageRoad::finish()
 {
-    disconnect();
+    disconnect(m_arrival);
+    disconnect(m_leaving);
     deleteLater();
 }

@@ -30,4 +30,6 @@ private:
     PageHit m_hit;
     QString m_query;
     int m_steps = 0;
+    QMetaObject::Connection m_arrival;
+    QMetaObject::Connection m_leaving;
 };
