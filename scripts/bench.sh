@@ -15,7 +15,7 @@ if [ "${1:-}" = --record ]; then
 fi
 build=${1:-build}
 [ $# -gt 0 ] && shift
-all=(bench_pagetext bench_textbox bench_check bench_export bench_images bench_screens bench_audio bench_startup bench_webview)
+all=(bench_pagetext bench_textbox bench_check bench_find bench_export bench_images bench_screens bench_audio bench_startup bench_webview)
 wanted=("$@")
 [ ${#wanted[@]} -eq 0 ] && wanted=("${all[@]}")
 
@@ -63,7 +63,7 @@ run() {
 for name in "${targets[@]}"; do
     case $name in
     bench_textbox) run "$name" "" env QT_QPA_PLATFORM=offscreen "$bin/$name" ;;
-    bench_pagetext | bench_check | bench_export | bench_images) run "$name" "" "$bin/$name" ;;
+    bench_pagetext | bench_check | bench_find | bench_export | bench_images) run "$name" "" "$bin/$name" ;;
     bench_audio) run "$name" "" scripts/with-pulse.sh "$bin/$name" ;;
     bench_screens)
         run "$name" "" scripts/with-pulse.sh "$bin/$name"

@@ -67,9 +67,11 @@ SearchResults PageIndex::search(const FoldedQuery& query, qsizetype limit) const
 
 qint64 PageIndex::heldBytes() const
 {
-    qint64 bytes = 0;
+    // Each text is one block: its characters and a header, with malloc's own word or two around it.
+    constexpr qint64 BlockOverhead = qint64(sizeof(QArrayData)) + 16;
+    qint64 bytes = qint64(m_pages.capacity()) * qint64(sizeof(Page));
     for (const Page& page : m_pages)
-        bytes += qint64(page.text.capacity()) * qint64(sizeof(QChar));
+        bytes += qint64(page.text.capacity()) * qint64(sizeof(QChar)) + BlockOverhead;
     return bytes;
 }
 

@@ -35,7 +35,8 @@ public:
 
     qsizetype pageCount() const { return m_pages.size(); }
     int unopened() const { return m_unopened; }
-    // Memory the kept texts take, and the size of the texts themselves, in bytes.
+    // Memory the kept texts take (their blocks and the list of them), and the size of the texts themselves, in
+    // bytes.
     qint64 heldBytes() const;
     qint64 textBytes() const;
 
