@@ -81,6 +81,17 @@ def selected(text):
     return reader.getText(start, end)
 
 
+def selection_in_view(text):
+    """True when the selection's first character is drawn inside the text box, far down as it stands."""
+    reader = text.queryText()
+    if reader.getNSelections() < 1:
+        return False
+    start, _ = reader.getSelection(0)
+    _, top, _, height = reader.getCharacterExtents(start, pyatspi.DESKTOP_COORDS)
+    box = text.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return height > 0 and box.y <= top and top + height <= box.y + box.height
+
+
 def reading():
     session.check_started(lambda: session.shows(folder, "片头图片.bmp"), "the intro picture shows")
     key("Escape")
@@ -99,6 +110,8 @@ def reading():
           "the page shows on the hit's column (%s)" % (text.name if text else None))
     check(wait_for(lambda: page_text() is not None and selected(page_text()) == WORD, 10),
           "the hit is selected in the page text (%r)" % (selected(page_text()) if page_text() else None))
+    check(wait_for(lambda: page_text() is not None and selection_in_view(page_text()), 10),
+          "and scrolled into view, 80 lines down")
 
     key("Escape")
     check(wait_for(lambda: window("子目录") is not None and window("内容页") is None, 10),
