@@ -220,6 +220,41 @@ private Q_SLOTS:
         QTRY_COMPARE(notice->text(), find->countText());
     }
 
+    // The pages are read on a worker thread: the window answers meanwhile, and may be gone when they are read.
+    void escapeWhileThePagesAreRead()
+    {
+        QTest::keyClick(shownScreen(), Qt::Key_F, Qt::ControlModifier);
+        FindWindow* find = findWindow();
+        auto* field = find->findChild<QLineEdit*>(u"查找内容"_qs);
+        type(field, u"明"_qs);
+        QCOMPARE(find->countText(), u"正在读取页面…"_qs);
+        QTest::keyClick(field, Qt::Key_Escape);
+        QVERIFY(!findWindow());
+        QTRY_VERIFY(m_player->context.search && m_player->context.search->isReady());
+        QCOMPARE(m_player->context.search->index().pageCount(), 4);
+        QVERIFY(qobject_cast<MainMenuWindow*>(shownScreen()));
+    }
+
+    void doubleClickOpensAHit()
+    {
+        QTest::keyClick(shownScreen(), Qt::Key_F3);
+        FindWindow* find = findWindow();
+        search(find, u"雨声"_qs);
+        auto* results = find->findChild<QListWidget*>(u"查找结果"_qs);
+        QCOMPARE(results->count(), 1);
+        const QRect item = results->visualItemRect(results->item(0));
+        // As a platform delivers a double click: press, release, then the second press as a double click.
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent event(type, item.center(), results->viewport()->mapToGlobal(item.center()), Qt::LeftButton,
+                              held, Qt::NoModifier);
+            QApplication::sendEvent(results->viewport(), &event);
+        }
+        QTRY_VERIFY(pageText() && pageText()->textCursor().hasSelection());
+        QCOMPARE(m_player->state.currentMainNo + m_player->state.currentSubNo, u"0102"_qs);
+    }
+
     void downUpAndEnterChooseAHit()
     {
         QTest::keyClick(shownScreen(), Qt::Key_F, Qt::ControlModifier);
