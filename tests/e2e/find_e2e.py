@@ -6,6 +6,7 @@ leaves the reader where they were. Needs Debian's python3 with pyatspi."""
 import os
 import subprocess
 import sys
+import time
 
 from e2e_support import Session, edited_copy, read_settings, wait_for
 
@@ -29,6 +30,29 @@ import gi  # noqa: E402
 
 gi.require_version("Atspi", "2.0")
 import pyatspi  # noqa: E402
+from gi.repository import GLib  # noqa: E402
+
+announced = []
+
+
+def on_shown(event):
+    # What the player says wherever the focus is comes as a notification that shows.
+    if event.source is not None and event.source.getRoleName() == "notification" and event.detail1:
+        announced.append(event.source.name)
+
+
+pyatspi.Registry.registerEventListener(on_shown, "object:state-changed:showing")
+
+
+def wait_pumping(condition, seconds=10.0):
+    context = GLib.MainContext.default()
+    for _ in range(int(seconds * 10)):
+        while context.iteration(False):
+            pass
+        if condition():
+            return True
+        time.sleep(0.1)
+    return condition()
 
 
 def windows():
@@ -99,9 +123,15 @@ def reading():
 
     key("ctrl+f")
     check(wait_for(lambda: window("查找") is not None, 10), "Ctrl+F opens the find window over the main menu")
+    find = window("查找")
+    named = {(child.getRoleName(), child.name) for child in descendants(find)} if find else set()
+    check(("text", "查找内容") in named or ("entry", "查找内容") in named,
+          "its field is heard as 查找内容 (%s)" % sorted(named))
+    check(("list", "查找结果") in named, "and its list as 查找结果")
     session.run("xdotool", "type", "--delay", "30", WORD)
     check(wait_for(lambda: count_line() == "找到 1 处", 20),
           "the word typed is found in one page (%s)" % count_line())
+    check(wait_pumping(lambda: "找到 1 处" in announced), "the count is said to the screen reader (%s)" % announced)
     key("Return")
     check(wait_for(lambda: window("查找") is None and page_text() is not None, 20),
           "Enter closes the find window and opens the page")
