@@ -6,6 +6,8 @@
 #include "PlayerSettings.h"
 #include "ProjectDocument.h"
 
+#include <limits>
+
 std::optional<QString> findReport(const QString& folder, const PlayerSettings& settings, const QString& text, int& hits,
                                   int& unopened, QString& problem)
 {
