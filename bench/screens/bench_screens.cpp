@@ -10,6 +10,7 @@
 #include "BenchFigure.h"
 #include "BenchPictures.h"
 #include "ContentWindow.h"
+#include "FolderPublication.h"
 #include "MessageService.h"
 #include "PageText.h"
 #include "PictureButton.h"
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -213,6 +215,8 @@ int main(int argc, char* argv[])
     PulseServices sound = createPulseServices();
     Platform platform;
     platform.runDirectory = dir.path();
+    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(dir.path()));
+    platform.publication = publication.get();
     platform.messages = &messages;
     platform.shell = &shell;
     platform.media = sound.media.get();

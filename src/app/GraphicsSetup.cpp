@@ -1,14 +1,15 @@
 #include "GraphicsSetup.h"
 
-#include "Files.h"
+#include "Publication.h"
 #include "XmlDocument.h"
 
 #include <QCoreApplication>
 
-bool publicationCanAnimate(const QString& runDirectory)
+bool publicationCanAnimate(const Publication* publication)
 {
     XmlDocument document;
-    if (!document.load(resolveResourcePath(runDirectory, QStringLiteral("\\start.sml"))))
+    if (!publication || !document.loadBytes(publication->read(PublicationPath::fromText(QStringLiteral("start.sml")),
+                                                              XmlDocument::MaxFileBytes)))
         return false;
     QString kind;
     if (document.getText(QStringLiteral("@1/@2/片头/片头类型"), kind) && kind == u"2")
@@ -16,12 +17,12 @@ bool publicationCanAnimate(const QString& runDirectory)
     return document.getText(QStringLiteral("@1/@2/片尾/片尾类型"), kind) && kind == u"2";
 }
 
-void prepareGraphics(const QString& runDirectory)
+void prepareGraphics(const Publication* publication)
 {
     // Mesa would otherwise write its shader cache below HOME; the player writes nothing. The browser box's
     // own processes inherit this.
     if (qEnvironmentVariableIsEmpty("MESA_SHADER_CACHE_DISABLE"))
         qputenv("MESA_SHADER_CACHE_DISABLE", "true");
-    if (publicationCanAnimate(runDirectory))
+    if (publicationCanAnimate(publication))
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

@@ -11,6 +11,7 @@
 #include "ScreenSteps.h"
 #include "Skin.h"
 #include "SubMenuWindow.h"
+#include "XmlDocument.h"
 
 namespace {
 
@@ -23,6 +24,20 @@ void setWindowLevel(QWidget& window)
     }
 }
 
+// The bytes of start.sml. Past the limit the document is given one byte more than it takes, so it tells why it
+// refuses the file.
+QByteArray startFileBytes(const Platform& platform)
+{
+    if (!platform.publication)
+        return {};
+    const Resource start = findResource(platform, QStringLiteral("\\start.sml"));
+    ReadProblem problem = ReadProblem::None;
+    const QByteArray bytes = platform.publication->read(start, XmlDocument::MaxFileBytes, &problem);
+    if (problem == ReadProblem::TooLarge)
+        return platform.publication->readHead(start, XmlDocument::MaxFileBytes + 1);
+    return bytes;
+}
+
 } // namespace
 
 bool runStartSequence(ScreenContext& context, MainMenuWindow& mainMenu)
@@ -31,7 +46,7 @@ bool runStartSequence(ScreenContext& context, MainMenuWindow& mainMenu)
     Platform& platform = context.platform;
 
     state.projectFilePath = resourcePath(platform, QStringLiteral("\\start.sml"));
-    if (!state.document.load(state.projectFilePath)) {
+    if (!state.document.loadBytes(startFileBytes(platform))) {
         platform.messages->showMessage(QStringLiteral("导入SML树失败"), 16, QStringLiteral("错误"));
         platform.process->endProcess();
         return false;

@@ -9,6 +9,7 @@
 #include "Platform.h"
 #include "ProcessControl.h"
 #include "ProgramArguments.h"
+#include "PublicationOpener.h"
 #include "ScreenContext.h"
 #include "ShellService.h"
 #include "SoundClientSetup.h"
@@ -16,6 +17,7 @@
 #include "StartSequence.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPointer>
 #include <QScreen>
 
@@ -27,7 +29,8 @@ int main(int argc, char* argv[])
         return *request.exitCode;
     const QString runDirectory = request.runDirectory;
     keepSoundClientFromWriting();
-    prepareGraphics(runDirectory);
+    const OpenedPublication opened = openPublication(QFile::encodeName(runDirectory));
+    prepareGraphics(opened.publication.get());
     ProgramNameOnly qtArguments(argc, argv);
     QApplication application(qtArguments.argc(), qtArguments.argv());
     prepareApplication();
@@ -42,6 +45,7 @@ int main(int argc, char* argv[])
 
     Platform platform;
     platform.runDirectory = runDirectory;
+    platform.publication = opened.publication.get();
     platform.settings = PlayerSettings::load(programFolder + u"/player.ini");
     platform.messages = &messages;
     platform.shell = &shell;

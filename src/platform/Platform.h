@@ -11,6 +11,7 @@ class BrowserEngine;
 class MediaService;
 class MessageService;
 class ProcessControl;
+class Publication;
 class ResourceObserver;
 class ShellService;
 class VolumeService;
@@ -19,6 +20,7 @@ class VolumeService;
 // screen tests swap in recorders and a scripted media/volume double.
 struct Platform {
     QString runDirectory;
+    Publication* publication = nullptr; // where resources are read; null: none can be
     PlayerSettings settings;
     MessageService* messages = nullptr;
     ShellService* shell = nullptr;

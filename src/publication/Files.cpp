@@ -1,73 +1,16 @@
 #include "Files.h"
 
+#include "NameMatcher.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QStringEncoder>
-
-#include <cerrno>
-#include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-QByteArray readWholeFile(const QString& path, qint64 maxBytes)
-{
-    RegularFile file(path);
-    if (!file.isOpen() || file.size() > maxBytes)
-        return {};
-    // One byte beyond the limit tells a file that grew past it since it was opened.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (bytes.size() > maxBytes)
-        return {};
-    return bytes;
-}
-
-RegularFile::RegularFile(const QString& path)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        m_problem = errno == ENOENT ? u"does not exist"_qs : QString::fromLocal8Bit(std::strerror(errno));
-        return;
-    }
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        m_problem = u"is not a regular file"_qs;
-        ::close(descriptor);
-        return;
-    }
-    m_descriptor = descriptor;
-    m_size = info.st_size;
-    m_executable = (info.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
-}
-
-RegularFile::~RegularFile()
-{
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-}
-
-QByteArray RegularFile::read(qint64 maxBytes)
-{
-    QByteArray bytes;
-    if (m_descriptor < 0 || maxBytes <= 0)
-        return bytes;
-    bytes.resize(qMin(maxBytes, qMax<qint64>(m_size, 0) + 1));
-    qsizetype filled = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = ::read(m_descriptor, bytes.data() + filled, size_t(bytes.size() - filled));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        filled += got;
-    }
-    bytes.truncate(filled);
-    return bytes;
-}
 
 namespace {
 
@@ -92,8 +35,8 @@ QList<QByteArray> entriesOf(const QByteArray& directory)
     return names;
 }
 
-// The name of part on disk: as written, then ignoring case (publications copied from Windows media), then as
-// GBK bytes (copied from old discs or unpacked without re-encoding), ASCII case ignored. Empty when absent.
+// The name of part on disk, by the publication's name rules; empty when absent. The listing is read only when
+// the name is not there as written.
 QByteArray findEntry(const QByteArray& directory, const QString& part, ResourceMatch& match)
 {
     const QByteArray utf8 = QFile::encodeName(part);
@@ -101,24 +44,9 @@ QByteArray findEntry(const QByteArray& directory, const QString& part, ResourceM
     if (existsNative(directory + '/' + utf8))
         return utf8;
     const QList<QByteArray> names = entriesOf(directory);
-    match = ResourceMatch::IgnoringCase;
-    for (const QByteArray& name : names) {
-        if (QFile::decodeName(name).compare(part, Qt::CaseInsensitive) == 0)
-            return name;
-    }
-    match = ResourceMatch::Missing;
-    QStringEncoder gbk("GB18030");
-    const QByteArray legacy = gbk.encode(part);
-    if (gbk.hasError() || legacy == utf8)
-        return {};
-    for (const QByteArray& name : names) {
-        if (name.size() == legacy.size() &&
-            qstrnicmp(name.constData(), legacy.constData(), size_t(legacy.size())) == 0) {
-            match = ResourceMatch::GbkBytes;
-            return name;
-        }
-    }
-    return {};
+    const NameMatch found = matchName(names, part);
+    match = found.match;
+    return found.index < 0 ? QByteArray() : names[found.index];
 }
 
 // Qt names files by UTF-8 text, so a name in GBK bytes has no QString that opens it. The link to a descriptor

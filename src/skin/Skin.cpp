@@ -8,10 +8,22 @@
 #include "PageText.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "Publication.h"
 #include "ResourceObserver.h"
 #include "TextNumber.h"
 
 #include <QWidget>
+
+Resource findResource(const Platform& platform, const QString& relative)
+{
+    const PublicationPath path = PublicationPath::fromResourceName(relative);
+    if (!platform.publication) {
+        Resource missing;
+        missing.path = path;
+        return missing;
+    }
+    return platform.publication->find(path);
+}
 
 QString resourcePath(const Platform& platform, const QString& relative)
 {
@@ -19,23 +31,49 @@ QString resourcePath(const Platform& platform, const QString& relative)
         return resolveResourcePath(platform.runDirectory, relative);
     ResourceMatch match = ResourceMatch::Exact;
     const QString path = resolveResourcePath(platform.runDirectory, relative, match);
+    // The publication has the last word: a name reached only by a link leading out of it is missing.
+    if (match != ResourceMatch::Missing && findResource(platform, relative).kind == ResourceKind::Missing)
+        match = ResourceMatch::Missing;
     platform.observer->resourceResolved(relative, path, match);
     return path;
 }
+
+QByteArray readResource(const Platform& platform, const QString& relative, qint64 maxBytes, ReadProblem* problem)
+{
+    const Resource resource = findResource(platform, relative);
+    if (!platform.publication) {
+        if (problem)
+            *problem = ReadProblem::Missing;
+        return {};
+    }
+    return platform.publication->read(resource, maxBytes, problem);
+}
+
+namespace {
+
+// The file at path for a control to read, or none where the publication holds no such file: the control reads
+// by path, which would follow a link leading out of the publication.
+QString pictureFile(const Platform& platform, const QString& relative, const QString& path)
+{
+    return findResource(platform, relative).kind == ResourceKind::File ? path : QString();
+}
+
+} // namespace
 
 void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative)
 {
     // The button reads the file itself, header first, and only at the size it draws.
     const QString path = resourcePath(platform, relative);
+    const QString readable = pictureFile(platform, relative, path);
     switch (role) {
     case PictureRole::Normal:
-        button->setNormalPicture(path);
+        button->setNormalPicture(readable);
         break;
     case PictureRole::Hot:
-        button->setHotPicture(path);
+        button->setHotPicture(readable);
         break;
     case PictureRole::Checked:
-        button->setCheckedPicture(path);
+        button->setCheckedPicture(readable);
         break;
     }
     if (platform.observer) {
@@ -49,15 +87,20 @@ void loadResourcePicture(const Platform& platform, PictureButton* button, Pictur
 void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative)
 {
     const QString path = resourcePath(platform, relative);
-    window->setBackgroundPicture(path);
+    window->setBackgroundPicture(pictureFile(platform, relative, path));
     if (platform.observer)
         platform.observer->pictureLoaded(window, path, window->backgroundSlot());
 }
 
-QString loadPageText(const Platform& platform, const QString& path)
+QString loadPageText(const Platform& platform, const QString& relative)
 {
-    PageFileStatus status = PageFileStatus::Missing;
-    const QString text = decodePageText(readPageEntry(path, platform.settings.pageTextPassword, status));
+    const QString path = resourcePath(platform, relative);
+    ReadProblem problem = ReadProblem::None;
+    const QByteArray bytes = readResource(platform, relative, MaxPageFileBytes, &problem);
+    PageFileStatus status = problem == ReadProblem::TooLarge ? PageFileStatus::TooLarge : PageFileStatus::Missing;
+    QString text;
+    if (problem == ReadProblem::None)
+        text = decodePageText(readPageEntryFromBytes(bytes, platform.settings.pageTextPassword, status));
     if (platform.observer)
         platform.observer->pageRead(path, status, text);
     return text;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Publication.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -12,14 +14,20 @@ struct Platform;
 
 // Full path of a resource such as "\jpg\退出按钮-1.jpg" below the run directory.
 QString resourcePath(const Platform& platform, const QString& relative);
+// The resource of the publication with that name; missing where nothing inside the publication has it.
+Resource findResource(const Platform& platform, const QString& relative);
+// Its bytes, read whole from the publication; nothing and problem set when it cannot be read within maxBytes.
+QByteArray readResource(const Platform& platform, const QString& relative, qint64 maxBytes,
+                        ReadProblem* problem = nullptr);
 
 enum class PictureRole { Normal, Hot, Checked };
 
 // Gives the file to the button's picture of that role; a missing file empties it.
 void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative);
 void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative);
-// The text of the page file at path, read with the page-text password; empty when it cannot be read.
-QString loadPageText(const Platform& platform, const QString& path);
+// The text of the page file such as "\cug\01-01-1.cug", read with the page-text password; empty when it cannot
+// be read.
+QString loadPageText(const Platform& platform, const QString& relative);
 
 // The normal and then the hot picture from "<name>-1.jpg" and "<name>-2.jpg" in "\jpg\".
 void loadButtonPictures(const Platform& platform, PictureButton* button, const QString& pictureName);

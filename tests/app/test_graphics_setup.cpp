@@ -1,8 +1,20 @@
 // Which publications get the shared OpenGL context: only those whose intro or outro is an animation.
+#include "FolderPublication.h"
 #include "GraphicsSetup.h"
 #include "TestPublication.h"
 
+#include <QFile>
 #include <QTest>
+
+namespace {
+
+bool folderCanAnimate(const QString& folder)
+{
+    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(folder));
+    return publicationCanAnimate(publication.get());
+}
+
+} // namespace
 
 class TestGraphicsSetup : public QObject {
     Q_OBJECT
@@ -34,16 +46,17 @@ private Q_SLOTS:
                 publication.setText(node, kind);
         }
         publication.writeStartSml();
-        QCOMPARE(publicationCanAnimate(publication.path()), animates);
+        QCOMPARE(folderCanAnimate(publication.path()), animates);
     }
 
     void unreadablePublicationsDoNotAnimate()
     {
         QTemporaryDir empty;
-        QVERIFY(!publicationCanAnimate(empty.path()));
+        QVERIFY(!folderCanAnimate(empty.path()));
+        QVERIFY(!publicationCanAnimate(nullptr));
         TestPublication broken;
         broken.writeRaw(u"start.sml"_qs, "<作品><设置><片头><片头类型>2</片头类型>");
-        QVERIFY(!publicationCanAnimate(broken.path()));
+        QVERIFY(!folderCanAnimate(broken.path()));
     }
 };
 

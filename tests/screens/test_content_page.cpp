@@ -12,11 +12,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringEncoder>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -337,6 +340,34 @@ private Q_SLOTS:
         auto* text = page->findChild<QPlainTextEdit*>(u"文本框"_qs);
         QVERIFY(text->font().pointSize() <= 200);
         QCOMPARE(text->palette().color(QPalette::Text), QColor(Qt::black));
+    }
+
+    // A page file that is a link: one staying inside the publication is read, one leading out of it is not.
+    void linkedPageText_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("inside") << u"03-02-3.cug"_qs << u"第三栏"_qs;
+        QTest::newRow("outside, absolute") << u"<outside>/cug/page.cug"_qs << QString();
+        QTest::newRow("outside, relative") << u"../../<outside name>/cug/page.cug"_qs << QString();
+    }
+
+    void linkedPageText()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, shown);
+        TestPublication outside;
+        addPage(outside, u"page"_qs, u"外面的文件"_qs);
+        TestPublication publication;
+        addPage(publication, u"03-02-3"_qs, u"第三栏"_qs);
+        target.replace(u"<outside>"_qs, outside.path());
+        target.replace(u"<outside name>"_qs, QFileInfo(outside.path()).fileName());
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                           QFile::encodeName(publication.file(u"cug/03-02-1.cug"_qs)).constData()),
+                 0);
+        Fixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QCOMPARE(page->findChild<QPlainTextEdit*>(u"文本框"_qs)->toPlainText(), shown);
     }
 };
 

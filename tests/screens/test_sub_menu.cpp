@@ -1,3 +1,4 @@
+#include "ColourPictures.h"
 #include "ContentWindow.h"
 #include "OutroWindow.h"
 #include "PictureButton.h"
@@ -7,7 +8,10 @@
 #include "TestPublication.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -178,6 +182,35 @@ private Q_SLOTS:
         QTRY_VERIFY(!subMenu);
         auto* outro = liveWindow<OutroWindow>();
         QVERIFY(outro && outro->isVisible() && !outro->parentWidget());
+    }
+
+    // A background that is a link: one staying inside the publication is shown, one leading out of it is not.
+    void linkedBackground_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("inside") << u"主目录底图.bmp"_qs << true;
+        QTest::newRow("outside, absolute") << u"<outside>/bmp/x.bmp"_qs << false;
+        QTest::newRow("outside, relative") << u"../../<outside name>/bmp/x.bmp"_qs << false;
+    }
+
+    void linkedBackground()
+    {
+        QFETCH(QString, target);
+        QFETCH(bool, shown);
+        TestPublication outside;
+        const ColourPictures outsidePicture(outside, {u"bmp/x.bmp"_qs});
+        TestPublication publication;
+        const ColourPictures insidePicture(publication, {u"bmp/主目录底图.bmp"_qs});
+        target.replace(u"<outside>"_qs, outside.path());
+        target.replace(u"<outside name>"_qs, QFileInfo(outside.path()).fileName());
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                           QFile::encodeName(publication.file(u"bmp/子目录底图.bmp"_qs)).constData()),
+                 0);
+        SubMenuFixture fixture(publication);
+        SubMenuWindow* subMenu = fixture.open();
+        QVERIFY(subMenu);
+        QCOMPARE(!subMenu->backgroundSlot().pixmap().isNull(), shown);
     }
 };
 

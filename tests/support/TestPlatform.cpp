@@ -1,9 +1,11 @@
 #include "TestPlatform.h"
 
+#include "FolderPublication.h"
 #include "NestedLoop.h"
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
@@ -73,6 +75,8 @@ void RecordingMessages::runModalLoop()
 TestPlatform::TestPlatform(const QString& runDirectory)
 {
     platform.runDirectory = runDirectory;
+    publication = FolderPublication::open(QFile::encodeName(runDirectory));
+    platform.publication = publication.get();
     platform.messages = &messages;
     platform.shell = &shell;
     platform.media = &media;

@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "Platform.h"
 #include "ProcessControl.h"
+#include "Publication.h"
 #include "ScreenContext.h"
 #include "ShellService.h"
 #include "VolumeService.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <functional>
+#include <memory>
 
 // One ordered record of every platform call the doubles below see, so tests can assert the order of
 // messages, shell calls and media calls together.
@@ -178,6 +180,7 @@ struct TestPlatform {
     ScriptedMedia media{log};
     ScriptedVolume volume{log};
     RecordingProcess process{log};
+    std::unique_ptr<Publication> publication; // the folder, opened when the platform is made
     Platform platform;
     AppState state;
     ScreenContext context{state, platform, nullptr};

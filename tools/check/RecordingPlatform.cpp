@@ -1,11 +1,16 @@
 #include "RecordingPlatform.h"
 
+#include "FolderPublication.h"
 #include "Inspector.h"
+
+#include <QFile>
 
 RecordingPlatform::RecordingPlatform(const QString& runDirectory, const PlayerSettings& settings, Inspector& inspector)
     : m_inspector(inspector)
 {
     platform.runDirectory = runDirectory;
+    publication = FolderPublication::open(QFile::encodeName(runDirectory));
+    platform.publication = publication.get();
     platform.settings = settings;
     platform.messages = this;
     platform.shell = this;

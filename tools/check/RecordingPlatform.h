@@ -5,9 +5,12 @@
 #include "MessageService.h"
 #include "Platform.h"
 #include "ProcessControl.h"
+#include "Publication.h"
 #include "ResourceObserver.h"
 #include "ShellService.h"
 #include "VolumeService.h"
+
+#include <memory>
 
 class Inspector;
 
@@ -24,6 +27,7 @@ class RecordingPlatform : public MessageService,
 public:
     RecordingPlatform(const QString& runDirectory, const PlayerSettings& settings, Inspector& inspector);
 
+    std::unique_ptr<Publication> publication; // the folder, opened when the platform is made
     Platform platform;
 
     void showMessage(const QString& text, int style, const QString& title) override;

@@ -297,18 +297,22 @@ bool ContentWindow::placeControls()
     return !isBeingDestroyed();
 }
 
-QString ContentWindow::pageFile(const QString& folder, const QString& column, const QString& extension) const
+QString ContentWindow::pageResource(const QString& folder, const QString& column, const QString& extension) const
 {
     const AppState& state = m_context.state;
-    return resourcePath(m_context.platform, u'\\' + folder + u'\\' + state.currentMainNo + u'-' + state.currentSubNo +
-                                                u'-' + column + u'.' + extension);
+    return u'\\' + folder + u'\\' + state.currentMainNo + u'-' + state.currentSubNo + u'-' + column + u'.' + extension;
+}
+
+QString ContentWindow::pageFile(const QString& folder, const QString& column, const QString& extension) const
+{
+    return resourcePath(m_context.platform, pageResource(folder, column, extension));
 }
 
 void ContentWindow::showColumnText(const QString& column)
 {
     m_context.state.currentColumnNo = column;
-    const QString path = pageFile(QStringLiteral("cug"), column, QStringLiteral("cug"));
-    m_textBox->setPageText(loadPageText(m_context.platform, path));
+    m_textBox->setPageText(
+        loadPageText(m_context.platform, pageResource(QStringLiteral("cug"), column, QStringLiteral("cug"))));
     const int n = column.toInt();
     m_textBox->setSpokenName(u"正文，" + (n >= 1 && n <= ColumnCount ? m_columns[n - 1]->spokenName() : column));
 }

@@ -54,6 +54,8 @@ private:
     void zoomText(int direction);
     // False when the page was left while one of its messages was open.
     bool placeControls();
+    // "\<folder>\<main>-<sub>-<column>.<extension>", and the file it names.
+    QString pageResource(const QString& folder, const QString& column, const QString& extension) const;
     QString pageFile(const QString& folder, const QString& column, const QString& extension) const;
 
     ScreenContext& m_context;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Publication.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <memory>
+
+struct OpenedPublication {
+    std::unique_ptr<Publication> publication; // null when it could not be opened
+    PublicationProblem problem;
+    QList<PublicationRoot> roots; // several start.sml below the top: the reader chooses
+};
+
+// Opens what the reader named, as bytes, never decoded: a publication folder or its start.sml. A folder
+// without start.sml is opened all the same, with the problem saying so.
+OpenedPublication openPublication(const QByteArray& argument);
