@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-// Random access to one resource's bytes, for the music: header only, so the sound module uses it without
+// Random access to one resource's bytes, whatever holds them. Header only: the sound module uses it without
 // linking program code.
 class ResourceStream {
 public:
