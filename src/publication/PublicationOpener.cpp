@@ -159,5 +159,7 @@ OpenedPublication openPublicationRoot(OpenedPublication opened, const Publicatio
         }
     }
     opened.problem = startFileProblem(*opened.publication);
+    if (opened.problem.kind != PublicationProblem::None)
+        opened.publication.reset();
     return opened;
 }
