@@ -99,6 +99,8 @@ void TestImagePublication::initTestCase()
         {"OUT", "../../OUTSIDE.TXT"},
         {"ABS", QFile::encodeName(image(QStringLiteral("links/OUTSIDE.TXT")))},
         {"INSIDE_ABS", QFile::encodeName(links + QStringLiteral("/PUB/X.TXT"))},
+        {"TOP_ABS", "/START.SML"},
+        {"OUT_AND_BACK", "../../START.SML"},
         {"LOOP", "LOOP"},
         {"C9", "X.TXT"},
     };
@@ -249,6 +251,8 @@ void TestImagePublication::linksStayInside_data()
         row("climbing out") << QStringLiteral("PUB/OUT") << QByteArray();
         row("absolute, out") << QStringLiteral("PUB/ABS") << QByteArray();
         row("absolute, even to a place inside") << QStringLiteral("PUB/INSIDE_ABS") << QByteArray();
+        row("absolute, to the image's own top") << QStringLiteral("PUB/TOP_ABS") << QByteArray();
+        row("climbing above the top and back") << QStringLiteral("PUB/OUT_AND_BACK") << QByteArray();
         row("to itself") << QStringLiteral("PUB/LOOP") << QByteArray();
     }
 }

@@ -93,6 +93,13 @@ void TestPublicationFinder::findsRoots()
         QVERIFY(QDir(source).mkpath(folder.isEmpty() ? QStringLiteral(".") : folder));
         QVERIFY(writeFile(source + u'/' + folder + QStringLiteral("/START.SML"), startFile(folder)));
     }
+    // A link from the publication's folder to a file of the image outside it.
+    if (!opened.isEmpty()) {
+        const QByteArray up = QByteArray("../").repeated(opened.count(u'/') + 1) + "OTHER/README.TXT";
+        QCOMPARE(
+            ::symlink(up.constData(), QFile::encodeName(source + u'/' + opened + QStringLiteral("/UP")).constData()),
+            0);
+    }
     if (!linkTo.isEmpty())
         QCOMPARE(::symlink(QFile::encodeName(linkTo).constData(),
                            QFile::encodeName(source + QStringLiteral("/LINK")).constData()),
@@ -124,6 +131,8 @@ void TestPublicationFinder::findsRoots()
         const ResourceKind other =
             result.publication->find(PublicationPath::fromResourceName(QStringLiteral("OTHER"))).kind;
         QCOMPARE(other, opened.isEmpty() ? ResourceKind::Folder : ResourceKind::Missing);
+        QCOMPARE(result.publication->find(PublicationPath::fromResourceName(QStringLiteral("UP"))).kind,
+                 ResourceKind::Missing);
         return;
     }
     // The whole image stands until the reader chooses; then each root opens as its own publication.
