@@ -59,11 +59,6 @@ ImagePublication::ImagePublication(const QByteArray& origin, std::unique_ptr<Ima
 {
 }
 
-ImageProblem ImagePublication::problemAtTop() const
-{
-    return m_reader->list(QByteArray()).problem;
-}
-
 std::optional<QByteArray> ImagePublication::followLink(const QByteArray& storedFolder, const QByteArray& target,
                                                        int& hops) const
 {

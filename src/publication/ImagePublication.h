@@ -25,9 +25,6 @@ public:
     std::optional<LocalFile> localFile(const Resource& resource, LocalFileUse use) override;
     QList<Entry> list(const PublicationPath& folder) const override;
 
-    // Why the top folder cannot be listed: the image is damaged; None when it can.
-    ImageProblem problemAtTop() const;
-
 private:
     // The stored path a link in storedFolder leads to, every link on the way followed; none when it leaves
     // the image, is absolute, is missing or takes more than MaxLinkHops.

@@ -3,7 +3,8 @@
 #include "Publication.h"
 
 // Where the publications in what was opened start: its top when start.sml is there; otherwise every folder
-// up to MaxDepth folders down holding one, breadth first. Links are not followed on the way down.
+// up to MaxDepth folders down holding one (not those below it), breadth first. Links are not followed on the
+// way down. A root's title is its own, or its folder's name.
 QList<PublicationRoot> findPublicationRoots(const Publication& publication);
 
 namespace PublicationSearch {

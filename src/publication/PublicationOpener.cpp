@@ -95,11 +95,6 @@ OpenedPublication openImage(const QByteArray& image)
         return opened;
     }
     auto publication = std::make_unique<ImagePublication>(image, std::move(reader.reader));
-    const ImageProblem atTop = publication->problemAtTop();
-    if (atTop != ImageProblem::None) {
-        opened.problem = imageProblem(atTop, image, {});
-        return opened;
-    }
     opened.roots = findPublicationRoots(*publication);
     opened.publication = std::move(publication);
     if (opened.roots.isEmpty()) {
