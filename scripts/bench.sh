@@ -15,7 +15,7 @@ if [ "${1:-}" = --record ]; then
 fi
 build=${1:-build}
 [ $# -gt 0 ] && shift
-all=(bench_pagetext bench_textbox bench_check bench_find bench_export bench_images bench_screens bench_audio bench_startup bench_webview)
+all=(bench_pagetext bench_textbox bench_check bench_find bench_export bench_images bench_screens bench_audio bench_startup bench_image_startup bench_webview)
 wanted=("$@")
 [ ${#wanted[@]} -eq 0 ] && wanted=("${all[@]}")
 
@@ -80,6 +80,7 @@ for name in "${targets[@]}"; do
         run "$name" "" scripts/with-pulse.sh "$bin/$name"
         run "${name}_bus" "startup.=startup_bus." dbus-run-session -- scripts/with-pulse.sh "$bin/$name"
         ;;
+    bench_image_startup) run "$name" "" scripts/with-pulse.sh "$bin/$name" ;;
     *)
         echo "bench.sh: no benchmark $name" >&2
         failed=1

@@ -6,6 +6,7 @@
 // once with the image dropped from the page cache first, then again warm.
 
 #include "BenchFigure.h"
+#include "FillFiles.h"
 #include "ImageReader.h"
 
 #include <archive.h>
@@ -27,9 +28,6 @@
 
 namespace {
 
-constexpr int FillFolders = 10;
-constexpr int FillFilesPerFolder = 20;
-constexpr qint64 FillFileBytes = 3200 * 1024;
 constexpr qint64 MaxBytes = 64 * 1024 * 1024;
 
 // Bytes this process has read through read(2) and pread(2) so far.
@@ -59,19 +57,7 @@ bool makeTree(const QString& tree)
 {
     if (!run(QDir::tempPath(), QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(FOLIO_SAMPLE_DIR), tree}))
         return false;
-    QRandomGenerator random(650);
-    QByteArray bytes(FillFileBytes, Qt::Uninitialized);
-    for (int folder = 0; folder < FillFolders; ++folder) {
-        const QString path = tree + QStringLiteral("/fill%1").arg(folder);
-        QDir().mkpath(path);
-        for (int file = 0; file < FillFilesPerFolder; ++file) {
-            random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
-            QFile out(path + QStringLiteral("/track%1.mp3").arg(file));
-            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-                return false;
-        }
-    }
-    return true;
+    return fill::addFiles(tree);
 }
 
 // Stored paths of the sample's files, chosen at random once for every reader.
@@ -195,7 +181,7 @@ Figures throughLibarchive(const QByteArray& image, const QList<QByteArray>& file
     }
     figures.readMedianMs = median(times);
     timer.restart();
-    libarchiveRead(image, lastTrack, FillFileBytes * 9 / 10);
+    libarchiveRead(image, lastTrack, fill::FileBytes * 9 / 10);
     figures.seekMs = msSince(timer);
     figures.bytes = bytesRead() - before;
     return figures;
@@ -234,7 +220,7 @@ int main()
     printFigure("images.iso_MB", double(QFileInfo(iso).size()) / 1e6, "MB");
     const QList<QByteArray> files = sampleFiles(20);
     const QByteArray lastTrack =
-        QStringLiteral("fill%1/track%2.mp3").arg(FillFolders - 1).arg(FillFilesPerFolder - 1).toUtf8();
+        QStringLiteral("fill%1/track%2.mp3").arg(fill::Folders - 1).arg(fill::FilesPerFolder - 1).toUtf8();
     // Cold (the image just dropped from the page cache, as on a first start from a disc) and warm.
     for (const QString& path : {iso, zip}) {
         const QByteArray image = QFile::encodeName(path);
