@@ -2,6 +2,7 @@
 
 #include "ApplicationSetup.h"
 #include "CommandLine.h"
+#include "FolderPublication.h"
 #include "MessageService.h"
 #include "ProgramArguments.h"
 #include "PublicationOpener.h"
@@ -54,7 +55,9 @@ QString missingPart(const QByteArray& chosen)
     const OpenedPublication opened = openPublication(chosen);
     if (opened.problem.kind == PublicationProblem::None)
         return {};
-    if (opened.problem.kind != PublicationProblem::MissingPart || !opened.publication)
+    // A folder without start.sml is told in the reader's words; an image's problem names the image.
+    if (opened.problem.kind != PublicationProblem::MissingPart ||
+        !dynamic_cast<const FolderPublication*>(opened.publication.get()))
         return opened.problem.text;
     const QString folder = QDir::toNativeSeparators(nameForMessages(opened.publication->origin()));
     const Resource start = opened.publication->find(PublicationPath::fromText(QStringLiteral("start.sml")));

@@ -2,6 +2,7 @@
 
 #include "FolderPublication.h"
 #include "MessageService.h"
+#include "PublicationList.h"
 
 #include <QFile>
 
@@ -29,8 +30,9 @@ bool endsAtOnce(const OpenedPublication& opened)
     case PublicationProblem::Encrypted:
         return true;
     case PublicationProblem::MissingPart:
-        // An image or archive without start.sml; a folder without one gets the start sequence's message.
-        return opened.publication && !dynamic_cast<const FolderPublication*>(opened.publication.get());
+        // An image or archive without start.sml, or a .cue without its .bin; a folder without start.sml gets the
+        // start sequence's message.
+        return !dynamic_cast<const FolderPublication*>(opened.publication.get());
     case PublicationProblem::None:
     case PublicationProblem::NotFound:
         return false;
@@ -43,6 +45,20 @@ QString publicationFolder(const OpenedPublication& opened)
     if (!dynamic_cast<const FolderPublication*>(opened.publication.get()))
         return {};
     return QFile::decodeName(opened.publication->origin());
+}
+
+std::optional<OpenedPublication> chooseRoot(OpenedPublication opened)
+{
+    if (opened.roots.size() < 2)
+        return opened;
+    const QByteArray origin = opened.publication ? opened.publication->origin() : QByteArray();
+    const std::optional<PublicationRoot> root =
+        choosePublicationRoot(opened.roots, nameForMessages(origin.mid(origin.lastIndexOf('/') + 1)));
+    if (!root)
+        return std::nullopt;
+    OpenedPublication chosen = openPublicationRoot(std::move(opened), *root);
+    reportPublicationProblem(chosen);
+    return chosen;
 }
 
 int refusePublication(const OpenedPublication& opened, MessageService& messages)

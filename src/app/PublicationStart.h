@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class MessageService;
 
 // Standard error's line on a publication that cannot be read as asked ("folio: cannot open ..."); nothing when it
@@ -21,3 +23,7 @@ QString publicationFolder(const OpenedPublication& opened);
 
 // Shows why the publication cannot be opened and gives the exit code.
 int refusePublication(const OpenedPublication& opened, MessageService& messages);
+
+// Where an image holds several publications, the one the reader picks from a list; nothing when the reader
+// closed the list without a choice. Otherwise what was opened.
+std::optional<OpenedPublication> chooseRoot(OpenedPublication opened);

@@ -28,9 +28,9 @@ int main(int argc, char* argv[])
     if (request.exitCode)
         return *request.exitCode;
     keepSoundClientFromWriting();
-    const OpenedPublication opened = openPublication(request.publication);
+    OpenedPublication opened = openPublication(request.publication);
     reportPublicationProblem(opened);
-    prepareGraphics(opened.publication.get());
+    prepareGraphics(opened.publication.get(), opened.roots);
     ProgramNameOnly qtArguments(argc, argv);
     QApplication application(qtArguments.argc(), qtArguments.argv());
     prepareApplication();
@@ -38,6 +38,10 @@ int main(int argc, char* argv[])
     const QString programFolder = QCoreApplication::applicationDirPath();
 
     QtMessageService messages;
+    std::optional<OpenedPublication> chosen = chooseRoot(std::move(opened));
+    if (!chosen)
+        return 0;
+    opened = std::move(*chosen);
     if (endsAtOnce(opened))
         return refusePublication(opened, messages);
     DesktopShellService shell(messages);
