@@ -96,7 +96,7 @@ for name, argument in (("a folder", sample), ("a start.sml path", os.path.join(s
 
 # A folder named in GBK bytes ("测试"), as copied from an old disc: by its path, and as "." inside it.
 gbk = os.path.join(os.fsencode(session.work), b"\xb2\xe2\xca\xd4")
-shutil.copytree(sample, gbk)
+shutil.copytree(os.fsencode(sample), gbk)
 for name, arguments, cwd in (("a GBK-named folder", [gbk], None), ("\".\" in a GBK-named folder", [b"."], gbk)):
     start(*arguments, cwd=cwd)
     session.check_started(lambda: intro_shows(sample), "%s opens the publication" % name)
