@@ -13,7 +13,7 @@ import sys
 
 from e2e_support import TRACED_CALLS, Session, wait_for
 
-folio, sample = sys.argv[1], sys.argv[2]
+folio, sample = os.path.abspath(sys.argv[1]), sys.argv[2]
 session = Session("folio-e2e-command-line-")
 check, run = session.check, session.run
 

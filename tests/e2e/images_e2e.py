@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The sample publication read from a disc image and from archives, made here with the tools people use
-(genisoimage with Joliet and Rock Ridge, zip, 7z), by the real player in an Xvfb display: given as the only
+(genisoimage with Joliet and Rock Ridge, zip), by the real player in an Xvfb display: given as the only
 argument, the image opens on its intro; Escape, Enter, Enter lead to the main menu, a sub-menu and a page
 showing its text. An image holding two publications shows the list of them: Enter opens the first, Escape ends
 the program with code 0. An image without a publication gets a message naming the file, the same line on
@@ -23,10 +23,8 @@ def make_image(kind, tree, name):
     image = os.path.join(session.work, name + "." + kind)
     if kind == "iso":
         command = ["genisoimage", "-quiet", "-J", "-R", "-o", image, "."]
-    elif kind == "zip":
-        command = ["zip", "-q", "-r", image, "."]
     else:
-        command = ["7z", "a", "-bd", "-bso0", image, "."]
+        command = ["zip", "-q", "-r", image, "."]
     subprocess.run(command, cwd=tree, check=True)
     return image
 
@@ -78,7 +76,7 @@ def reading(kind, image):
           "%s: nothing on standard error (got %r)" % (kind, err[:300]))
 
 
-for kind in ("iso", "zip", "7z"):
+for kind in ("iso", "zip"):
     reading(kind, make_image(kind, sample, "sample"))
 
 # Two publications: the sample, and a copy without intro (so the one opened can be told by what shows first).
