@@ -4,6 +4,7 @@
 
 #include "BenchFigure.h"
 #include "FindWindow.h"
+#include "FolderPublication.h"
 #include "LargePublication.h"
 #include "PageText.h"
 #include "PlayerSettings.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,7 +38,8 @@ struct FirstSearch {
 FirstSearch firstSearch(const QList<PageRoad>& roads, const QString& folder)
 {
     FirstSearch result;
-    auto search = std::make_unique<PublicationSearch>(roads, folder, PlayerSettings().pageTextPassword);
+    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(folder));
+    auto search = std::make_unique<PublicationSearch>(roads, publication.get(), PlayerSettings().pageTextPassword);
     QEventLoop loop;
     QObject::connect(search.get(), &PublicationSearch::ready, &loop, &QEventLoop::quit);
     QElapsedTimer sinceTurn;
@@ -67,7 +70,8 @@ struct Keystrokes {
 // Queries as a reader types them, each keystroke searched in every page with its listed hits given their context.
 Keystrokes keystrokes(const QList<PageRoad>& roads, const QString& folder)
 {
-    PublicationSearch search(roads, folder, PlayerSettings().pageTextPassword);
+    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(folder));
+    PublicationSearch search(roads, publication.get(), PlayerSettings().pageTextPassword);
     QEventLoop loop;
     QObject::connect(&search, &PublicationSearch::ready, &loop, &QEventLoop::quit);
     search.start();

@@ -1,8 +1,8 @@
 #include "CommandLine.h"
 
-#include "Files.h"
 #include "ProgramArguments.h"
 #include "PublicationChooser.h"
+#include "PublicationOpener.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -29,14 +29,6 @@ QString helpText(const QCommandLineParser& parser, const QString& program)
     return text;
 }
 
-// The path tried goes to standard error; the reader still gets the fatal message of the start sequence.
-void reportMissingPublication(const QString& folder)
-{
-    const QString why =
-        QFileInfo(folder).isDir() ? QStringLiteral("it has no start.sml") : QStringLiteral("no such folder");
-    print(stderr, QStringLiteral("folio: cannot open the publication in %1: %2\n").arg(folder, why));
-}
-
 } // namespace
 
 QString publicationFolderFromArgument(const QString& argument)
@@ -53,9 +45,23 @@ QString programFile()
     return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
 }
 
-bool hasStartFile(const QString& folder)
+QByteArray publicationArgument(int argc, char* argv[])
 {
-    return QFileInfo(resolveResourcePath(folder, QStringLiteral("\\start.sml"))).isFile();
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray word(argv[i]);
+        if (!optionsEnded && word == "--")
+            optionsEnded = true;
+        else if (optionsEnded || !word.startsWith('-') || word == "-")
+            return word;
+    }
+    return {};
+}
+
+bool hasStartFile(const QByteArray& folder)
+{
+    const OpenedPublication opened = openPublication(folder);
+    return opened.publication && opened.problem.kind == PublicationProblem::None;
 }
 
 StartRequest readCommandLine(int argc, char* argv[])
@@ -90,13 +96,10 @@ StartRequest readCommandLine(int argc, char* argv[])
         return {{}, 0};
     }
 
-    if (!parser.positionalArguments().isEmpty()) {
-        const QString folder = publicationFolderFromArgument(parser.positionalArguments().constFirst());
-        if (!hasStartFile(folder))
-            reportMissingPublication(folder);
-        return {folder, std::nullopt};
-    }
-    const QString beside = QFileInfo(programFile()).absolutePath();
+    // The parser saw the words decoded; the publication is taken from the same place undecoded.
+    if (!parser.positionalArguments().isEmpty())
+        return {publicationArgument(argc, argv), std::nullopt};
+    const QByteArray beside = QFile::encodeName(QFileInfo(programFile()).absolutePath());
     if (hasStartFile(beside))
         return {beside, std::nullopt};
     return {{}, choosePublicationAndReopen(argc, argv)};

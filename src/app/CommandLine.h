@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +9,7 @@
 // What the command line asks for. It is read before the application object exists: which publication is
 // opened decides how graphics are set up (see GraphicsSetup.h).
 struct StartRequest {
-    QString runDirectory;        // the publication folder to open
+    QByteArray publication;      // the publication argument as given (or the folder beside the program), never decoded
     std::optional<int> exitCode; // set: end at once with this code (help, version, a bad option, no choice)
 };
 
@@ -23,5 +24,9 @@ QString publicationFolderFromArgument(const QString& argument);
 // The program's own file, its links followed; usable before the application object exists.
 QString programFile();
 
+// The one publication argument as the command line carries it: the first word that is no option, or any word
+// after "--". Empty without one.
+QByteArray publicationArgument(int argc, char* argv[]);
+
 // True when folder holds a start.sml as the player looks it up.
-bool hasStartFile(const QString& folder);
+bool hasStartFile(const QByteArray& folder);

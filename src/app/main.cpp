@@ -10,6 +10,7 @@
 #include "ProcessControl.h"
 #include "ProgramArguments.h"
 #include "PublicationOpener.h"
+#include "PublicationStart.h"
 #include "ScreenContext.h"
 #include "ShellService.h"
 #include "SoundClientSetup.h"
@@ -17,7 +18,6 @@
 #include "StartSequence.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 #include <QScreen>
 
@@ -27,10 +27,10 @@ int main(int argc, char* argv[])
     const StartRequest request = readCommandLine(argc, argv);
     if (request.exitCode)
         return *request.exitCode;
-    const QString runDirectory = request.runDirectory;
     keepSoundClientFromWriting();
-    const OpenedPublication opened = openPublication(QFile::encodeName(runDirectory));
-    prepareGraphics(opened.publication.get());
+    OpenedPublication opened = openPublication(request.publication);
+    reportPublicationProblem(opened);
+    prepareGraphics(opened.publication.get(), opened.roots);
     ProgramNameOnly qtArguments(argc, argv);
     QApplication application(qtArguments.argc(), qtArguments.argv());
     prepareApplication();
@@ -38,13 +38,19 @@ int main(int argc, char* argv[])
     const QString programFolder = QCoreApplication::applicationDirPath();
 
     QtMessageService messages;
+    std::optional<OpenedPublication> chosen = chooseRoot(std::move(opened));
+    if (!chosen)
+        return 0;
+    opened = std::move(*chosen);
+    if (endsAtOnce(opened))
+        return refusePublication(opened, messages);
     DesktopShellService shell(messages);
     LazySoundServices sound;
     LazyBrowserEngine browser;
     QtProcessControl process;
 
     Platform platform;
-    platform.runDirectory = runDirectory;
+    platform.runDirectory = publicationFolder(opened);
     platform.publication = opened.publication.get();
     platform.settings = PlayerSettings::load(programFolder + u"/player.ini");
     platform.messages = &messages;

@@ -46,9 +46,9 @@ void DesignWindow::setVisible(bool visible)
         child->show();
 }
 
-void DesignWindow::setBackgroundPicture(const QString& path)
+void DesignWindow::setBackgroundPicture(const QByteArray& bytes)
 {
-    m_background.load(path, drawSize());
+    m_background.setBytes(bytes, drawSize());
     update();
 }
 

@@ -14,8 +14,9 @@ class DesignWindow : public QWidget {
 public:
     DesignWindow(const QString& name, QWidget* owner);
 
-    // Reads the picture file at path, held at most at the window's size; anything else empties it.
-    void setBackgroundPicture(const QString& path);
+    // Takes the bytes of a picture file, decoded when first drawn and held at most at the window's size; bytes
+    // that are no picture empty it.
+    void setBackgroundPicture(const QByteArray& bytes);
     const QPixmap& backgroundPicture() const { return m_background.pixmap(); }
     const PictureSlot& backgroundSlot() const { return m_background; }
     // Places the window (frame at left, top) with the given client size.

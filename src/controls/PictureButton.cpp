@@ -57,21 +57,21 @@ void PictureButton::focusOutEvent(QFocusEvent* event)
     }
 }
 
-void PictureButton::setNormalPicture(const QString& path)
+void PictureButton::setNormalPicture(const QByteArray& bytes)
 {
-    m_normal.load(path, drawSize());
+    m_normal.setBytes(bytes, drawSize());
     update();
 }
 
-void PictureButton::setHotPicture(const QString& path)
+void PictureButton::setHotPicture(const QByteArray& bytes)
 {
-    m_hot.loadWhenUsed(path, drawSize());
+    m_hot.setBytes(bytes, drawSize());
     update();
 }
 
-void PictureButton::setCheckedPicture(const QString& path)
+void PictureButton::setCheckedPicture(const QByteArray& bytes)
 {
-    m_checked.loadWhenUsed(path, drawSize());
+    m_checked.setBytes(bytes, drawSize());
     update();
 }
 

@@ -16,11 +16,11 @@ class PictureButton : public QAbstractButton {
 public:
     PictureButton(const QString& name, QWidget* parent);
 
-    // Each reads the picture file at path now; a missing file or one that is no picture empties the picture.
-    // The hot and checked pictures are decoded when first drawn or asked for.
-    void setNormalPicture(const QString& path);
-    void setHotPicture(const QString& path);
-    void setCheckedPicture(const QString& path);
+    // Each takes the bytes of a picture file, decoded when first drawn or asked for; empty bytes or bytes that are
+    // no picture empty the picture.
+    void setNormalPicture(const QByteArray& bytes);
+    void setHotPicture(const QByteArray& bytes);
+    void setCheckedPicture(const QByteArray& bytes);
 
     const QPixmap& normalPicture() const { return m_normal.pixmap(); }
     const QPixmap& hotPicture() const { return m_hot.pixmap(); }

@@ -54,12 +54,14 @@ public:
         }
     }
 
-    QList<QByteArray> bytes() const
+    // Bytes equal to those of a known decode, as that one holds them.
+    QByteArray shared(const QByteArray& bytes) const
     {
-        QList<QByteArray> all;
-        for (const ScaledDecode& decode : m_decodes)
-            all.append(decode.bytes);
-        return all;
+        for (const ScaledDecode& decode : m_decodes) {
+            if (decode.bytes == bytes)
+                return decode.bytes;
+        }
+        return bytes;
     }
 
     static RecentScaledDecodes& instance()
@@ -77,18 +79,14 @@ private:
 
 } // namespace
 
-void PictureSlot::load(const QString& path, QSize drawSize)
-{
-    loadWhenUsed(path, drawSize);
-    pixmap();
-}
-
-void PictureSlot::loadWhenUsed(const QString& path, QSize drawSize)
+void PictureSlot::setBytes(const QByteArray& bytes, QSize drawSize)
 {
     *this = PictureSlot();
-    m_bytes = readPictureFile(path, RecentScaledDecodes::instance().bytes());
-    if (!m_bytes.isEmpty())
-        m_pendingDrawSize = drawSize.expandedTo(QSize(1, 1));
+    if (bytes.isEmpty())
+        return;
+    // The same bytes as a picture decoded before share its memory.
+    m_bytes = RecentScaledDecodes::instance().shared(bytes);
+    m_pendingDrawSize = drawSize.expandedTo(QSize(1, 1));
 }
 
 const QPixmap& PictureSlot::pixmap() const
@@ -96,6 +94,8 @@ const QPixmap& PictureSlot::pixmap() const
     if (m_pendingDrawSize.isValid()) {
         const QSize drawSize = std::exchange(m_pendingDrawSize, QSize());
         decode(drawSize);
+        if (m_placed)
+            m_bytes = QByteArray();
     }
     return m_pixmap;
 }
@@ -127,7 +127,8 @@ void PictureSlot::decode(QSize drawSize) const
 void PictureSlot::fit(QSize drawSize)
 {
     if (m_pendingDrawSize.isValid()) {
-        m_pendingDrawSize = drawSize.expandedTo(QSize(1, 1));
+        if (!m_placed)
+            m_pendingDrawSize = drawSize.expandedTo(QSize(1, 1));
         return;
     }
     if (m_pixmap.isNull() || m_bytes.isEmpty())
@@ -140,6 +141,8 @@ void PictureSlot::fit(QSize drawSize)
 
 void PictureSlot::releaseBytes()
 {
+    // A picture not drawn yet keeps its bytes for that one decode, at the size it has now.
+    m_placed = true;
     if (!m_pendingDrawSize.isValid())
         m_bytes = QByteArray();
 }

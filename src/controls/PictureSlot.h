@@ -7,21 +7,22 @@
 
 class QPainter;
 
-// One picture property of a control. The file is read when the picture is given, never again; the control keeps
-// the decoded picture at most at the size it is drawn. Until the window has placed its controls, the file's bytes
-// stay with a picture held smaller than it is, so that a control placed larger can decode it again at its size.
+// One picture property of a control, given as the bytes of its file. They are decoded when the picture is first
+// asked for (drawn, or looked at by the checker), at most at the size it is drawn: a control that is never shown
+// costs no decoding. Until the window has placed its controls, the bytes stay with a picture held smaller than
+// it is, so that a control placed larger can decode it again at its size.
 class PictureSlot {
 public:
-    // Reads the file and decodes it. A missing or unreadable file, or anything that is no picture, empties the slot.
-    void load(const QString& path, QSize drawSize);
-    // Reads the file, but decodes it only when first asked for: a picture shown on hover costs no decoding at start.
-    void loadWhenUsed(const QString& path, QSize drawSize);
+    // Keeps the bytes for the first use. Empty bytes, or anything that is no picture, empty the slot.
+    void setBytes(const QByteArray& bytes, QSize drawSize);
     // Decodes again when drawSize needs more pixels than are held, the picture has them and its bytes are kept.
     void fit(QSize drawSize);
     // The control is placed for good: bytes kept only for a larger decode are let go.
     void releaseBytes();
 
     const QPixmap& pixmap() const;
+    // Whether the bytes given have been decoded (or found to be no picture).
+    bool isDecoded() const { return !m_pendingDrawSize.isValid(); }
     // The size the picture's header gives; invalid when nothing decoded.
     QSize naturalSize() const { return pixmap().isNull() ? QSize() : m_naturalSize; }
 
@@ -32,6 +33,7 @@ private:
     mutable QSize m_naturalSize;
     mutable QPixmap m_pixmap;
     mutable QSize m_pendingDrawSize; // valid while a picture waits to be decoded
+    bool m_placed = false;           // the pending size is final and the bytes go once decoded
 };
 
 // The size in device pixels at which a widget of that size is drawn.

@@ -1,7 +1,7 @@
 #include "PageIndex.h"
 
-#include "Files.h"
 #include "PageText.h"
+#include "Publication.h"
 
 #include <QThread>
 
@@ -9,18 +9,22 @@
 #include <thread>
 #include <vector>
 
-PageIndex PageIndex::read(const QList<PageRoad>& roads, const QString& runDirectory, const QString& password,
+PageIndex PageIndex::read(const QList<PageRoad>& roads, const Publication* publication, const QString& password,
                           const std::atomic<bool>* cancel)
 {
     std::vector<std::optional<QString>> texts(size_t(roads.size()));
     std::atomic<qsizetype> next{0};
     const auto readPages = [&] {
         for (qsizetype i = next++; i < roads.size(); i = next++) {
-            if (cancel && cancel->load())
+            if (!publication || (cancel && cancel->load()))
                 return;
+            ReadProblem problem = ReadProblem::None;
+            const QByteArray file =
+                publication->read(PublicationPath::fromResourceName(roads[i].pageFile()), MaxPageFileBytes, &problem);
+            if (problem != ReadProblem::None)
+                continue;
             PageFileStatus status = PageFileStatus::Missing;
-            const QByteArray bytes =
-                readPageEntry(resolveResourcePath(runDirectory, roads[i].pageFile()), password, status);
+            const QByteArray bytes = readPageEntryFromBytes(file, password, status);
             if (status != PageFileStatus::Ok)
                 continue;
             QString text = decodePageText(bytes);

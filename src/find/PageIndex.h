@@ -8,6 +8,8 @@
 
 #include <atomic>
 
+class Publication;
+
 // One hit of a search: the page it is on, where, and which of that page's hits it is.
 struct PageHit {
     PageRoad road;
@@ -25,10 +27,10 @@ struct SearchResults {
 // The page texts of a publication, decrypted and decoded, held in memory only.
 class PageIndex {
 public:
-    // Reads the page of every road in the publication's folder, several at once; pages that do not open (missing,
-    // damaged, under another password) are left out and counted. Stops early, with what it has, once cancel is
-    // set.
-    static PageIndex read(const QList<PageRoad>& roads, const QString& runDirectory, const QString& password,
+    // Reads the page of every road from the publication, several at once; pages that do not open (missing,
+    // damaged, under another password) are left out and counted, all of them without a publication. Stops early,
+    // with what it has, once cancel is set.
+    static PageIndex read(const QList<PageRoad>& roads, const Publication* publication, const QString& password,
                           const std::atomic<bool>* cancel = nullptr);
 
     SearchResults search(const FoldedQuery& query, qsizetype limit) const;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 
+class Publication;
 class QThread;
 
 // The search of one publication for the run: its page texts are read on a worker thread when the first search
@@ -13,7 +14,9 @@ class QThread;
 class PublicationSearch : public QObject {
     Q_OBJECT
 public:
-    PublicationSearch(QList<PageRoad> roads, QString runDirectory, QString password, QObject* parent = nullptr);
+    // The publication must outlive the search.
+    PublicationSearch(QList<PageRoad> roads, const Publication* publication, QString password,
+                      QObject* parent = nullptr);
     // Stops a reading still under way and waits for it.
     ~PublicationSearch() override;
 
@@ -28,7 +31,7 @@ Q_SIGNALS:
 
 private:
     QList<PageRoad> m_roads;
-    QString m_runDirectory;
+    const Publication* m_publication;
     QString m_password;
     QThread* m_thread = nullptr;
     std::atomic<bool> m_cancel{false};

@@ -1,12 +1,11 @@
 #include "PictureDecoder.h"
 
+#include "Publication.h"
+
 #include <QBuffer>
-#include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QtEndian>
 
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -19,9 +18,9 @@ bool acceptedFormat(const QByteArray& format)
 
 // Where the pixel rows that an uncompressed BMP's header declares end, or -1 for any other file, for run-length
 // data and for sizes or depths that no reader accepts.
-qint64 bmpRowsEnd(QIODevice& device)
+qint64 bmpRowsEnd(const QByteArray& start)
 {
-    const QByteArray header = device.peek(34);
+    const QByteArray header = start.left(34);
     if (header.size() < 26 || !header.startsWith("BM"))
         return -1;
     const auto u16 = [&](int at) { return qint64(qFromLittleEndian<quint16>(header.constData() + at)); };
@@ -52,20 +51,19 @@ qint64 bmpRowsEnd(QIODevice& device)
 
 // An uncompressed BMP must hold every row its header declares; a few bytes claiming millions of pixels would
 // otherwise cost a full-size decode of nothing.
-bool bmpHoldsItsRows(QIODevice& device)
+bool bmpHoldsItsRows(const QByteArray& start, qint64 fileSize)
 {
-    const qint64 end = bmpRowsEnd(device);
-    return end < 0 || device.size() >= end;
+    const qint64 end = bmpRowsEnd(start);
+    return end < 0 || fileSize >= end;
 }
 
 // A PNG chunk may not claim more bytes than the file holds: the reader would allocate what a text chunk claims
 // (2 GB from a file of a few hundred bytes) before finding out.
-bool pngChunksFit(QIODevice& device)
+bool pngChunksFit(const QByteArray& bytes)
 {
     static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (device.peek(8) != signature)
+    if (!bytes.startsWith(signature))
         return true;
-    const QByteArray bytes = device.peek(MaxPictureFileBytes);
     qint64 at = 8;
     while (at + 8 <= bytes.size()) {
         const qint64 length = qFromBigEndian<quint32>(bytes.constData() + at);
@@ -106,26 +104,44 @@ QImage scaledDown(QImage image, QSize target)
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// Whether the file starts with bytes, read piece by piece into one small buffer.
-bool holdsBytes(QFile& file, const QByteArray& bytes)
+// The size an accepted picture's header gives, from bytes that hold at least its header; invalid otherwise.
+QSize headerSize(const QByteArray& bytes)
 {
-    constexpr qint64 Piece = 256 * 1024;
-    if (!file.seek(0))
-        return false;
-    QByteArray piece(Piece, Qt::Uninitialized);
-    for (qint64 at = 0; at < bytes.size(); at += Piece) {
-        const qint64 wanted = qMin(Piece, bytes.size() - at);
-        if (file.read(piece.data(), wanted) != wanted || std::memcmp(piece.constData(), bytes.constData() + at, wanted))
-            return false;
-    }
-    return true;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    QImageReader reader(&buffer);
+    return acceptedSize(reader);
 }
+
+// Whether a large file's first bytes already show a picture that is refused: another format, or a size no
+// picture here may have. Only a JPEG may carry more before its size (a large comment or thumbnail) than these
+// bytes hold; the whole file decides there.
+bool headerRefused(const QByteArray& head)
+{
+    if (headerSize(head).isValid())
+        return false;
+    QBuffer buffer;
+    buffer.setData(head);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return true;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    return reader.format() != "jpeg";
+}
+
+// A large file's first bytes: the header of nearly every picture, and little beside the whole file.
+constexpr qint64 HeadBytes = 16 * 1024;
 
 } // namespace
 
 DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
 {
-    if (!bmpHoldsItsRows(device) || !pngChunksFit(device))
+    const QByteArray start = device.peek(34);
+    if (!bmpHoldsItsRows(start, device.size()))
+        return {};
+    if (start.startsWith("\x89PNG") && !pngChunksFit(device.peek(MaxPictureFileBytes)))
         return {};
     QImageReader reader(&device);
     const QSize natural = acceptedSize(reader);
@@ -153,27 +169,28 @@ DecodedPicture decodePictureBytes(const QByteArray& bytes, QSize drawSize)
     return decodePicture(buffer, drawSize);
 }
 
-QByteArray readPictureFile(const QString& path, const QList<QByteArray>& known)
+QByteArray acceptedPictureBytes(const QByteArray& bytes)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxPictureFileBytes)
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !bmpHoldsItsRows(file) || !pngChunksFit(file))
+    if (bytes.size() > MaxPictureFileBytes || !bmpHoldsItsRows(bytes, bytes.size()) || !pngChunksFit(bytes) ||
+        !headerSize(bytes).isValid())
         return {};
     // Whatever follows the rows of an uncompressed BMP is never needed.
-    const qint64 end = bmpRowsEnd(file);
-    {
-        QImageReader header(&file);
-        if (!acceptedSize(header).isValid())
-            return {};
-    }
-    const qint64 size = end >= 0 ? end : file.size();
-    for (const QByteArray& bytes : known) {
-        if (bytes.size() == size && holdsBytes(file, bytes))
-            return bytes;
-    }
-    if (!file.seek(0))
+    const qint64 end = bmpRowsEnd(bytes);
+    return end >= 0 && end < bytes.size() ? bytes.left(end) : bytes;
+}
+
+QByteArray readPicture(const Publication& publication, const Resource& resource)
+{
+    if (resource.kind != ResourceKind::File || resource.size > MaxPictureFileBytes)
         return {};
-    return end >= 0 ? file.read(end) : file.readAll();
+    if (resource.size <= HeadBytes)
+        return acceptedPictureBytes(publication.read(resource, MaxPictureFileBytes));
+    const QByteArray head = publication.readHead(resource, HeadBytes);
+    if (!bmpHoldsItsRows(head, resource.size))
+        return {};
+    if (headerRefused(head))
+        return {};
+    const qint64 end = bmpRowsEnd(head);
+    return acceptedPictureBytes(end >= 0 ? publication.readHead(resource, end)
+                                         : publication.read(resource, MaxPictureFileBytes));
 }

@@ -6,7 +6,9 @@
 #include <QSize>
 #include <QString>
 
+class Publication;
 class QIODevice;
+struct Resource;
 
 // Real skins hold backgrounds of a few hundred KB to a few MB; a 4K 32-bit BMP is 31.6 MiB.
 constexpr qint64 MaxPictureFileBytes = 32 * 1024 * 1024;
@@ -24,9 +26,10 @@ struct DecodedPicture {
 DecodedPicture decodePicture(QIODevice& device, QSize drawSize);
 // The same from bytes held in memory.
 DecodedPicture decodePictureBytes(const QByteArray& bytes, QSize drawSize);
-// The bytes of the picture file at path, for decoding now or later: a regular file of at most
-// MaxPictureFileBytes whose header shows an accepted picture of a sane size, read whole (an uncompressed BMP up
-// to the end of its rows). Anything else gives no bytes, having had no more than its header read.
-// Where the file holds exactly the bytes of one of known, that one is given back, shared: comparing a large file
-// in small pieces costs far less than reading it into fresh memory.
-QByteArray readPictureFile(const QString& path, const QList<QByteArray>& known = {});
+// The bytes of a picture file as read, where their header shows an accepted picture of a sane size (an
+// uncompressed BMP cut at the end of its rows); anything else gives no bytes.
+QByteArray acceptedPictureBytes(const QByteArray& bytes);
+// The bytes of the picture resource, for decoding now or later: a file of at most MaxPictureFileBytes whose
+// header shows an accepted picture of a sane size, read whole in one read (an uncompressed BMP up to the end of
+// its rows). A large file has its header read first, so that one claiming what it cannot be costs no more.
+QByteArray readPicture(const Publication& publication, const Resource& resource);

@@ -34,7 +34,7 @@ void openFindWindow(DesignWindow* screen, ScreenContext& context)
         return;
     if (!context.search) {
         context.search =
-            std::make_shared<PublicationSearch>(readerRoads(context.state.document), context.platform.runDirectory,
+            std::make_shared<PublicationSearch>(readerRoads(context.state.document), context.platform.publication,
                                                 context.platform.settings.pageTextPassword);
     }
     auto* window = new FindWindow(*context.search, screen);

@@ -7,6 +7,7 @@
 #include "Files.h"
 #include "PageText.h"
 #include "PictureButton.h"
+#include "PictureDecoder.h"
 #include "Platform.h"
 #include "Publication.h"
 #include "ResourceObserver.h"
@@ -51,29 +52,32 @@ QByteArray readResource(const Platform& platform, const QString& relative, qint6
 
 namespace {
 
-// The file at path for a control to read, or none where the publication holds no such file: the control reads
-// by path, which would follow a link leading out of the publication.
-QString pictureFile(const Platform& platform, const QString& relative, const QString& path)
+// The bytes of the picture resource, read once; none where the publication holds no such picture. The checker
+// also hears where the name led.
+QByteArray pictureBytes(const Platform& platform, const QString& relative, QString* path)
 {
-    return findResource(platform, relative).kind == ResourceKind::File ? path : QString();
+    if (platform.observer)
+        *path = resourcePath(platform, relative);
+    if (!platform.publication)
+        return {};
+    return readPicture(*platform.publication, findResource(platform, relative));
 }
 
 } // namespace
 
 void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative)
 {
-    // The button reads the file itself, header first, and only at the size it draws.
-    const QString path = resourcePath(platform, relative);
-    const QString readable = pictureFile(platform, relative, path);
+    QString path;
+    const QByteArray bytes = pictureBytes(platform, relative, &path);
     switch (role) {
     case PictureRole::Normal:
-        button->setNormalPicture(readable);
+        button->setNormalPicture(bytes);
         break;
     case PictureRole::Hot:
-        button->setHotPicture(readable);
+        button->setHotPicture(bytes);
         break;
     case PictureRole::Checked:
-        button->setCheckedPicture(readable);
+        button->setCheckedPicture(bytes);
         break;
     }
     if (platform.observer) {
@@ -86,8 +90,8 @@ void loadResourcePicture(const Platform& platform, PictureButton* button, Pictur
 
 void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative)
 {
-    const QString path = resourcePath(platform, relative);
-    window->setBackgroundPicture(pictureFile(platform, relative, path));
+    QString path;
+    window->setBackgroundPicture(pictureBytes(platform, relative, &path));
     if (platform.observer)
         platform.observer->pictureLoaded(window, path, window->backgroundSlot());
 }

@@ -49,6 +49,24 @@ private Q_SLOTS:
         QCOMPARE(folderCanAnimate(publication.path()), animates);
     }
 
+    // Before the reader picks one of several publications below the top, any of them that animates counts.
+    void rootsBelowTheTop()
+    {
+        TestPublication animated;
+        animated.setText(u"片头/片头类型"_qs, u"2"_qs);
+        animated.writeStartSml();
+        QFile start(animated.file(u"start.sml"_qs));
+        QVERIFY(start.open(QIODevice::ReadOnly));
+        TestPublication image;
+        image.remove(u"片头/片头类型"_qs);
+        image.writeStartSml();
+        image.writeRaw(u"卷二/作品/start.sml"_qs, start.readAll());
+        const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(image.path()));
+        QVERIFY(!publicationCanAnimate(publication.get()));
+        QVERIFY(publicationCanAnimate(publication.get(), u"卷二/作品"_qs));
+        QVERIFY(!publicationCanAnimate(publication.get(), u"卷一"_qs));
+    }
+
     void unreadablePublicationsDoNotAnimate()
     {
         QTemporaryDir empty;

@@ -1,9 +1,9 @@
 #include "DesignWindow.h"
 #include "PictureButton.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -12,15 +12,16 @@
 // pictures are held at device size and drawn smoothly, and at ratio 1 nothing differs from before.
 namespace {
 
-QString pictureFile(const QTemporaryDir& dir, const QString& name, QSize size)
+QByteArray pictureBytes(QSize size)
 {
     // Two colours in a checkerboard of 1-pixel squares: any scaling that blends shows new colours.
     QImage image(size, QImage::Format_RGB32);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             image.setPixelColor(x, y, (x + y) % 2 ? Qt::red : Qt::blue);
-    const QString path = dir.filePath(name);
-    return image.save(path, "BMP") ? path : QString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "BMP") ? bytes : QByteArray();
 }
 
 int colours(const QImage& image)
@@ -44,14 +45,13 @@ class TestHighDensity : public QObject {
 private Q_SLOTS:
     void windowKeepsItsDesignSizeAndHoldsADeviceSizedBackground()
     {
-        QTemporaryDir dir;
         DesignWindow window(QStringLiteral("MainMenuWindow"), nullptr);
         window.show();
         const qreal ratio = window.devicePixelRatioF();
         QCOMPARE(ratio, qEnvironmentVariable("QT_SCALE_FACTOR", u"1"_qs).toDouble());
         QCOMPARE(window.size(), QSize(800, 600));
         QCOMPARE(window.pos(), QPoint(50, 50));
-        window.setBackgroundPicture(pictureFile(dir, u"bg.bmp"_qs, QSize(1600, 1200)));
+        window.setBackgroundPicture(pictureBytes(QSize(1600, 1200)));
         QCOMPARE(window.backgroundPicture().size(), deviceSize(QSize(800, 600), ratio));
         const QImage drawn = window.grab().toImage();
         QCOMPARE(drawn.size(), deviceSize(QSize(800, 600), ratio));
@@ -59,12 +59,11 @@ private Q_SLOTS:
 
     void buttonHoldsItsPictureAtDeviceSize()
     {
-        QTemporaryDir dir;
         QWidget window;
         PictureButton button(QStringLiteral("主目录1"), &window);
         button.setGeometry(10, 10, 100, 40);
         window.show();
-        button.setNormalPicture(pictureFile(dir, u"n.bmp"_qs, QSize(400, 160)));
+        button.setNormalPicture(pictureBytes(QSize(400, 160)));
         QCOMPARE(button.normalPicture().size(), deviceSize(QSize(100, 40), button.devicePixelRatioF()));
         // Placed larger, it is decoded again for the new device size.
         button.resize(150, 60);
@@ -73,12 +72,11 @@ private Q_SLOTS:
 
     void smallPictureIsStretchedSmoothlyOnlyOnADenseScreen()
     {
-        QTemporaryDir dir;
         QWidget window;
         PictureButton button(QStringLiteral("播放按钮"), &window);
         button.setGeometry(0, 0, 30, 30);
         window.show();
-        button.setNormalPicture(pictureFile(dir, u"small.bmp"_qs, QSize(4, 4)));
+        button.setNormalPicture(pictureBytes(QSize(4, 4)));
         const QImage drawn = button.grab().toImage();
         QCOMPARE(drawn.size(), deviceSize(QSize(30, 30), button.devicePixelRatioF()));
         if (button.devicePixelRatioF() == 1.0)

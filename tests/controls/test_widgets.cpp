@@ -5,19 +5,20 @@
 
 #include <QAccessible>
 
+#include <QBuffer>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-// A one-colour picture file in dir.
-QString pictureFile(const QTemporaryDir& dir, const QString& name, QColor colour)
+// The bytes of a one-colour BMP file.
+QByteArray pictureBytes(QColor colour)
 {
     QImage image(4, 4, QImage::Format_RGB32);
     image.fill(colour);
-    const QString path = dir.filePath(name);
-    return image.save(path, "BMP") ? path : QString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "BMP") ? bytes : QByteArray();
 }
 
 class CountingWindow : public DesignWindow {
@@ -38,7 +39,6 @@ private Q_SLOTS:
 
     void pictureFollowsMouseAndCheckedState()
     {
-        QTemporaryDir dir;
         PictureButton button(QStringLiteral("静音按钮"), nullptr);
         button.setSpokenName(QStringLiteral("静音"));
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(&button);
@@ -46,9 +46,9 @@ private Q_SLOTS:
         QCOMPARE(spoken->role(), QAccessible::Button);
         button.setCheckable(true);
         QCOMPARE(spoken->role(), QAccessible::CheckBox);
-        button.setNormalPicture(pictureFile(dir, u"1.bmp"_qs, Qt::red));
-        button.setHotPicture(pictureFile(dir, u"2.bmp"_qs, Qt::green));
-        button.setCheckedPicture(pictureFile(dir, u"3.bmp"_qs, Qt::blue));
+        button.setNormalPicture(pictureBytes(Qt::red));
+        button.setHotPicture(pictureBytes(Qt::green));
+        button.setCheckedPicture(pictureBytes(Qt::blue));
         auto shown = [&] { return button.currentPicture().toImage().pixelColor(0, 0); };
         QCOMPARE(shown(), QColor(Qt::red));
         QVERIFY(spoken->state().checkable && !spoken->state().checked);
@@ -63,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(shown(), QColor(Qt::blue));
         // An empty hot picture leaves the normal look under the mouse.
         button.setChecked(false);
-        button.setHotPicture(dir.filePath(u"missing.bmp"_qs));
+        button.setHotPicture(QByteArray());
         QCoreApplication::sendEvent(&button, &enter);
         QCOMPARE(shown(), QColor(Qt::red));
     }

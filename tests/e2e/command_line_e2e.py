@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The player's command line, row by row, on the real binary: help and version without any display, mistakes
-with usage on standard error and code 2, a publication given as its folder or its start.sml, a missing folder
-(the fatal message, and the path on standard error), and, with nothing beside the program, the folder chooser:
-cancelled it ends with code 0 and nothing else, a folder without a publication is refused with a message that says
-so and the chooser asks again, a chosen folder opens in the same process, named as the program."""
+with usage on standard error and code 2, a publication given as its folder or its start.sml (a folder named in
+GBK bytes too, and "." inside it), a missing folder (the fatal message, and the path on standard error), and, with
+nothing beside the program, the chooser: cancelled it ends with code 0 and nothing else, a file without a
+publication is refused with a message that says so and the chooser asks again, a chosen start.sml opens in the
+same process, named as the program."""
 import os
 import shutil
 import signal
@@ -12,7 +13,7 @@ import sys
 
 from e2e_support import TRACED_CALLS, Session, wait_for
 
-folio, sample = sys.argv[1], sys.argv[2]
+folio, sample = os.path.abspath(sys.argv[1]), sys.argv[2]
 session = Session("folio-e2e-command-line-")
 check, run = session.check, session.run
 
@@ -52,13 +53,13 @@ def own_lines(text):
     return [line for line in text.splitlines() if line.startswith("folio")]
 
 
-def start(*arguments, program=folio, trace=None):
+def start(*arguments, program=folio, trace=None, cwd=None):
     command = [program, *arguments]
     if trace:
         command = ["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + TRACED_CALLS] + command
     # A group of its own: a traced player is strace's child, and both must go.
     session.player = subprocess.Popen(command, env=session.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                      text=True, start_new_session=True)
+                                      text=True, start_new_session=True, cwd=cwd)
 
 
 def stop():
@@ -76,8 +77,8 @@ def windows(name):
     return [w for w in found if run("xdotool", "getwindowname", w).strip() == name]
 
 
-CHOOSER = "选择作品文件夹"
-REFUSED = "不是作品文件夹"
+CHOOSER = "选择作品"
+REFUSED = "不是作品"
 
 
 def intro_shows(folder):
@@ -93,6 +94,14 @@ for name, argument in (("a folder", sample), ("a start.sml path", os.path.join(s
     out, err = stop()
     check(not own_lines(err), "%s: nothing on standard error (got %r)" % (name, err[:200]))
 
+# A folder named in GBK bytes ("测试"), as copied from an old disc: by its path, and as "." inside it.
+gbk = os.path.join(os.fsencode(session.work), b"\xb2\xe2\xca\xd4")
+shutil.copytree(os.fsencode(sample), gbk)
+for name, arguments, cwd in (("a GBK-named folder", [gbk], None), ("\".\" in a GBK-named folder", [b"."], gbk)):
+    start(*arguments, cwd=cwd)
+    session.check_started(lambda: intro_shows(sample), "%s opens the publication" % name)
+    out, err = stop()
+    check(not own_lines(err), "%s: nothing on standard error (got %r)" % (name, err[:200]))
 
 
 def fatal_message(argument, name):
@@ -111,8 +120,7 @@ def fatal_message(argument, name):
     code = session.player_code(15)
     check(code == 0, "%s: closing the fatal message ends the program with code 0 (got %s)" % (name, code))
     out, err = stop()
-    path = os.path.join(os.getcwd(), argument)
-    check(own_lines(err) == ["folio: cannot open the publication in %s: no such folder" % path],
+    check(own_lines(err) == ["folio: cannot open the publication in %s: no such folder" % argument],
           "%s: the missing folder's path is on standard error (got %r)" % (name, err))
     return pixels
 
@@ -127,7 +135,7 @@ for argument in ("-reverse", "-stylesheet=" + style):
     check(fatal_message(argument, "folio -- " + argument) == plain,
           "folio -- %s: a folder name, and the message looks as for any missing folder" % argument)
 
-# Nothing beside the program: the folder chooser. The program is a copy in a folder without a publication.
+# Nothing beside the program: the chooser. The program is a copy in a folder without a publication.
 alone = os.path.join(session.work, "bin")
 os.makedirs(alone)
 program = shutil.copy(folio, alone)
@@ -146,14 +154,17 @@ check(out == "" and not own_lines(err), "cancelling prints nothing (got %r, %r)"
 session.check_nothing_written(trace)
 
 start(program=program)
-check(wait_for(lambda: windows(CHOOSER), 30), "the folder chooser shows again")
+check(wait_for(lambda: windows(CHOOSER), 30), "the chooser shows again")
 chooser = windows(CHOOSER)
 pid = session.player.pid
+# A file the chooser offers by its name that holds no publication.
+empty = os.path.join(alone, "empty.iso")
+open(empty, "wb").close()
 if chooser:
     run("xdotool", "windowfocus", "--sync", chooser[0], "key", "ctrl+a")
-    run("xdotool", "type", "--delay", "5", alone)
+    run("xdotool", "type", "--delay", "5", empty)
     run("xdotool", "key", "Return")
-check(wait_for(lambda: windows(REFUSED), 30), "a folder without a publication is refused with a message")
+check(wait_for(lambda: windows(REFUSED), 30), "a file without a publication is refused with a message")
 refused = windows(REFUSED)
 if refused:
     run("xdotool", "windowfocus", "--sync", refused[0], "key", "Return")
@@ -161,9 +172,9 @@ check(wait_for(lambda: windows(CHOOSER) and not windows(REFUSED), 30), "then the
 chooser = windows(CHOOSER)
 if chooser:
     run("xdotool", "windowfocus", "--sync", chooser[0], "key", "ctrl+a")
-    run("xdotool", "type", "--delay", "5", sample)
+    run("xdotool", "type", "--delay", "5", os.path.join(sample, "start.sml"))
     run("xdotool", "key", "Return")
-session.check_started(lambda: intro_shows(sample), "the chosen folder's publication opens")
+session.check_started(lambda: intro_shows(sample), "the chosen start.sml's publication opens")
 check(session.player.poll() is None and session.player.pid == pid, "it opens in the same process")
 with open("/proc/%d/comm" % pid) as f:
     name = f.read().strip()

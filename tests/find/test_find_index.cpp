@@ -1,6 +1,7 @@
 #include "AppState.h"
 #include "Checker.h"
 #include "FindShelf.h"
+#include "FolderPublication.h"
 #include "PageIndex.h"
 #include "PageText.h"
 #include "PlayerSettings.h"
@@ -22,7 +23,8 @@ PageIndex readShelf(const TestPublication& publication)
     ProjectDocument document;
     if (!document.load(publication.file(QStringLiteral("start.sml"))))
         return {};
-    return PageIndex::read(readerRoads(document), publication.path(), QStringLiteral("kpdwmv80694153"));
+    const std::unique_ptr<FolderPublication> folder = FolderPublication::open(QFile::encodeName(publication.path()));
+    return PageIndex::read(readerRoads(document), folder.get(), QStringLiteral("kpdwmv80694153"));
 }
 
 struct ToolRun {

@@ -2,6 +2,7 @@
 // pictures that would cost memory or reading far beyond what a control can show.
 
 #include "DesignWindow.h"
+#include "FolderPublication.h"
 #include "PictureButton.h"
 #include "PictureDecoder.h"
 #include "ThreadReads.h"
@@ -16,6 +17,7 @@
 #include <QtEndian>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -51,6 +53,16 @@ QByteArray readAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The bytes of the picture file at path, read as a screen reads a picture of its publication.
+QByteArray pictureBytes(const QString& path)
+{
+    const QFileInfo info(path);
+    const std::unique_ptr<FolderPublication> folder = FolderPublication::open(QFile::encodeName(info.path()));
+    if (!folder)
+        return {};
+    return readPicture(*folder, folder->find(PublicationPath::fromResourceName(info.fileName())));
 }
 
 bool writeAll(const QString& path, const QByteArray& bytes)
@@ -205,7 +217,7 @@ void TestPictures::initTestCase()
     // Load the image plugins now, so that the reading figures below count picture bytes only.
     PictureButton warm(QStringLiteral("warm"), nullptr);
     warm.resize(8, 8);
-    warm.setNormalPicture(m_huge);
+    warm.setNormalPicture(pictureBytes(m_huge));
     QVERIFY(!warm.normalPicture().isNull());
 }
 
@@ -281,7 +293,7 @@ void TestPictures::authorsPictures()
     for (const QSize size : {QSize(200, 80), QSize(100, 40)}) {
         PictureButton button(QStringLiteral("按钮"), nullptr);
         button.resize(size);
-        button.setNormalPicture(path);
+        button.setNormalPicture(pictureBytes(path));
         QVERIFY(!button.normalPicture().isNull());
         QCOMPARE(button.normalPicture().size(), size);
         const QList<QColor> drawn = drawnQuadrants(button);
@@ -312,7 +324,7 @@ void TestPictures::heldAtTheSizeDrawn()
     QFETCH(QSize, held);
     PictureButton button(QStringLiteral("按钮"), nullptr);
     button.resize(buttonSize);
-    button.setHotPicture(m_huge);
+    button.setHotPicture(pictureBytes(m_huge));
     QCOMPARE(button.hotPicture().size(), held);
     if (held.width() > 1 && held.height() > 1) {
         const QImage image = button.hotPicture().toImage();
@@ -333,7 +345,7 @@ void TestPictures::placedLargerDecodesAgainFromTheBytesRead()
     QVERIFY(QFile::copy(m_huge, path));
     auto* button = new PictureButton(QStringLiteral("按钮"), &window);
     button->resize(100, 40);
-    button->setNormalPicture(path);
+    button->setNormalPicture(pictureBytes(path));
     button->show();
     QCOMPARE(button->normalPicture().size(), QSize(100, 40));
     QVERIFY(QFile::remove(path));
@@ -354,7 +366,7 @@ void TestPictures::placedLargerDecodesAgainFromTheBytesRead()
     DesignWindow screen(QStringLiteral("窗口"), nullptr);
     auto* placed = new PictureButton(QStringLiteral("按钮"), &screen);
     placed->resize(100, 40);
-    placed->setNormalPicture(m_huge);
+    placed->setNormalPicture(pictureBytes(m_huge));
     screen.show();
     QVERIFY(QTest::qWaitFor([&] { return screen.firstActivationDone(); }));
     placed->resize(400, 160);
@@ -370,8 +382,8 @@ void TestPictures::hotAndCheckedPicturesReadAtLoadDecodedWhenFirstUsed()
     auto* button = new PictureButton(QStringLiteral("按钮"), &window);
     button->resize(100, 40);
     const ThreadReads before = ThreadReads::now();
-    button->setHotPicture(path);
-    button->setCheckedPicture(path);
+    button->setHotPicture(pictureBytes(path));
+    button->setCheckedPicture(pictureBytes(path));
     // Both read now, each once.
     const qint64 read = ThreadReads::now().since(before).bytes;
     QVERIFY2(read >= 2 * QFileInfo(path).size() && read < 2 * (QFileInfo(path).size() + 65536),
@@ -395,7 +407,7 @@ void TestPictures::hotAndCheckedPicturesReadAtLoadDecodedWhenFirstUsed()
     QVERIFY(ThreadReads::now().since(shown).bytes < 1024);
 
     const QString missing = file(QStringLiteral("gone.jpg"));
-    button->setHotPicture(missing);
+    button->setHotPicture(pictureBytes(missing));
     QVERIFY(button->hotPicture().isNull());
     QVERIFY(button->currentPicture().isNull());
 }
@@ -406,17 +418,18 @@ void TestPictures::hiddenButtonPlacedBeforeShownDrawsAtItsPlace()
     PlacingWindow window;
     auto* button = new PictureButton(QStringLiteral("按钮"), &window);
     button->setGeometry(0, 0, 60, 20);
-    button->setNormalPicture(m_huge);
+    button->setNormalPicture(pictureBytes(m_huge));
     button->hide();
-    QSize heldWhileHidden;
+    bool decodedWhileHidden = true;
     window.firstActivation = [&] {
         button->setGeometry(20, 20, 240, 120);
-        heldWhileHidden = button->normalPicture().size();
+        decodedWhileHidden = button->normalSlot().isDecoded();
         button->show();
     };
     window.show();
     QVERIFY(QTest::qWaitFor([&] { return window.firstActivationDone(); }));
-    QCOMPARE(heldWhileHidden, QSize(60, 20));
+    // Never drawn at the size it was given at, so never decoded at it.
+    QVERIFY(!decodedWhileHidden);
     QCOMPARE(button->normalPicture().size(), QSize(240, 120));
     const QImage drawn = window.grab().toImage();
     QVERIFY(near(drawn.pixelColor(20 + 60, 20 + 30), Qt::red, 24));
@@ -428,7 +441,7 @@ void TestPictures::backgroundHeldAtTheWindowSize()
     const QString path = file(QStringLiteral("background.bmp"));
     QVERIFY(makeQuadrants(Colours, QSize(800, 600), {}, QStringLiteral("BMP3:") + path, path));
     DesignWindow window(QStringLiteral("窗口"), nullptr);
-    window.setBackgroundPicture(path);
+    window.setBackgroundPicture(pictureBytes(path));
     QCOMPARE(window.backgroundPicture().size(), QSize(800, 600));
     const QImage drawn = window.grab().toImage();
     QVERIFY(near(drawn.pixelColor(200, 150), Qt::red, 0));
@@ -467,13 +480,13 @@ void TestPictures::largePictureDecodedOnceAtTheSizeDrawn()
     QVERIFY(makeQuadrants(Colours, QSize(600, 500), options, target + u':' + path, path));
     PictureButton first(QStringLiteral("按钮"), nullptr);
     first.resize(240, 200);
-    first.setNormalPicture(path);
+    first.setNormalPicture(pictureBytes(path));
     QCOMPARE(first.normalPicture().size(), QSize(240, 200));
     QVERIFY(showsColours(first, Colours));
     // The next window's button with the same file gets the picture already decoded.
     PictureButton second(QStringLiteral("按钮"), nullptr);
     second.resize(240, 200);
-    second.setNormalPicture(path);
+    second.setNormalPicture(pictureBytes(path));
     QCOMPARE(second.normalPicture().cacheKey(), first.normalPicture().cacheKey());
 
     // The file changed, its size and format the same: decoded anew. Only the top left quadrant changes, which a
@@ -482,7 +495,7 @@ void TestPictures::largePictureDecodedOnceAtTheSizeDrawn()
     QVERIFY(makeQuadrants(changed, QSize(600, 500), options, target + u':' + path, path));
     PictureButton third(QStringLiteral("按钮"), nullptr);
     third.resize(240, 200);
-    third.setNormalPicture(path);
+    third.setNormalPicture(pictureBytes(path));
     QVERIFY(third.normalPicture().cacheKey() != first.normalPicture().cacheKey());
     QVERIFY(showsColours(third, changed));
 }
@@ -544,8 +557,8 @@ void TestPictures::badPictures()
     QVERIFY(writeAll(path, bytes));
     PictureButton button(QStringLiteral("按钮"), nullptr);
     button.resize(100, 40);
-    button.setNormalPicture(m_huge);
-    button.setNormalPicture(path);
+    button.setNormalPicture(pictureBytes(m_huge));
+    button.setNormalPicture(pictureBytes(path));
     QVERIFY(button.normalPicture().isNull());
     button.resize(400, 160);
     QVERIFY(button.normalPicture().isNull());
@@ -599,7 +612,7 @@ void TestPictures::hostilePictures()
     PictureButton button(QStringLiteral("按钮"), nullptr);
     button.resize(800, 600);
     const ThreadReads before = ThreadReads::now();
-    button.setNormalPicture(path);
+    button.setNormalPicture(pictureBytes(path));
     const qint64 read = ThreadReads::now().since(before).bytes;
     QVERIFY2(read < mostRead, qPrintable(QString::number(read)));
     if (held.isEmpty()) {

@@ -12,6 +12,9 @@ import sys
 from staged_install import APP_ID, PROGRAMS, expected_files, install, module_record_mismatches
 
 build = os.path.abspath(sys.argv[1])
+# What the player opens: a publication's start.sml, disc images (.iso, .cue, .nrg) and archives (.zip, .7z).
+OPENED_TYPES = ["application/x-folio-publication", "application/x-cd-image", "application/x-cue", "application/x-nrg",
+                "application/zip", "application/x-7z-compressed"]
 failures = []
 
 
@@ -43,7 +46,8 @@ try:
     code, out = tool("xmllint", "--noout", mime)
     check(code == 0 and out == "", "xmllint reads the MIME type: " + out)
 
-    # The shared MIME database built from the installed file must match start.sml, and only by that name.
+    # The shared MIME database built from the installed file must match start.sml, and only by that name, and
+    # declare Nero's images, which it does not know of itself.
     database = os.path.join(root, "..", "mime")
     shutil.copytree(os.path.join(root, "share/mime"), database)
     code, out = tool("update-mime-database", "-V", database)
@@ -53,10 +57,17 @@ try:
         globs = [line.strip().split(":") for line in f if not line.startswith("#")]
     ours = [g for g in globs if g[1] == "application/x-folio-publication"]
     check([g[2] for g in ours] == ["start.sml"], "the publication type is matched by the name start.sml (%s)" % ours)
+    nrg = [g[2] for g in globs if g[1] == "application/x-nrg"]
+    check(nrg == ["*.nrg"], "Nero images are declared by their extension (%s)" % nrg)
 
     with open(desktop, encoding="utf-8") as f:
         entry = dict(line.strip().split("=", 1) for line in f if "=" in line)
-    check(entry.get("MimeType") == "application/x-folio-publication;", "the desktop entry opens the publication type")
+    # "Open With" offers the player for disc images and archives too; it is never made their default.
+    types = entry.get("MimeType", "").split(";")
+    check(types[-1] == "" and sorted(types[:-1]) == sorted(OPENED_TYPES),
+          "the desktop entry opens publications, disc images and archives (%s)" % types)
+    defaults = [p for p in glob.glob(os.path.join(root, "**", "*mimeapps.list"), recursive=True)]
+    check(not defaults, "the package sets no default application %s" % defaults)
     check(entry.get("Exec") == "folio %f", "the desktop entry hands the file to folio (%s)" % entry.get("Exec"))
     check(entry.get("Icon") == APP_ID, "the desktop entry names the installed icon")
     with open(metainfo, encoding="utf-8") as f:

@@ -84,6 +84,12 @@ try:
         cache = "/usr/share/applications/mimeinfo.cache"
         check(os.path.isfile(cache) and "application/x-folio-publication=%s.desktop" % APP_ID in open(cache).read(),
               "the desktop database opens publications with folio")
+        offered = {}
+        if os.path.isfile(cache):
+            with open(cache) as f:
+                offered = dict(line.strip().split("=", 1) for line in f if "=" in line)
+        check("%s.desktop" % APP_ID in offered.get("application/x-cd-image", "").split(";"),
+              "the desktop database offers folio for disc images")
         # CPack strips the modules: their records must be made after that.
         for folder in glob.glob("/usr/lib/*/folio"):
             mismatches = module_record_mismatches(folder)

@@ -33,16 +33,21 @@ private Q_SLOTS:
         QFETCH(int, visible);
         TestPublication publication;
         publication.setText(QStringLiteral("主目录/主目录数量"), count);
+        for (int n = 1; n <= 10; ++n)
+            publication.addPicture(QStringLiteral("jpg/主目录%1-1.jpg").arg(n, 2, 10, QLatin1Char('0')), Qt::red);
         publication.writeStartSml();
         TestPlatform test(publication.path());
 
         MainMenuWindow* mainMenu = loadStartWindow(test.context);
         QVERIFY(mainMenu);
         QVERIFY(test.messages.messages.isEmpty());
+        mainMenu->grab();
         for (int n = 1; n <= 10; ++n) {
             QCOMPARE(mainMenu->entry(n)->isVisibleTo(mainMenu), n <= visible);
             // Every entry is placed whatever the count.
             QCOMPARE(mainMenu->entry(n)->geometry(), QRect(60, 10 + 50 * n, 290, 41));
+            // Only what is drawn is decoded: a hidden entry's picture never is.
+            QCOMPARE(mainMenu->entry(n)->normalSlot().isDecoded(), n <= visible);
         }
     }
 

@@ -2,9 +2,12 @@
 
 #include "Checker.h"
 #include "Files.h"
+#include "FolderPublication.h"
 #include "PageIndex.h"
 #include "PlayerSettings.h"
 #include "ProjectDocument.h"
+
+#include <QFile>
 
 #include <limits>
 
@@ -18,7 +21,8 @@ std::optional<QString> findReport(const QString& folder, const PlayerSettings& s
         problem = folder + u": start.sml does not load: " + document.loadFailure().reason;
         return std::nullopt;
     }
-    const PageIndex index = PageIndex::read(readerRoads(document), folder, settings.pageTextPassword);
+    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(folder));
+    const PageIndex index = PageIndex::read(readerRoads(document), publication.get(), settings.pageTextPassword);
     FoldedQuery query = foldQuery(text);
     // A script may look for a single letter; only a reader's typing waits for a second one.
     query.searchable = !query.units.isEmpty();

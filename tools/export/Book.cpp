@@ -4,6 +4,7 @@
 #include "Checker.h"
 #include "ContentWindow.h"
 #include "Files.h"
+#include "FolderPublication.h"
 #include "PageTextBox.h"
 #include "PictureDecoder.h"
 #include "PublicationTitle.h"
@@ -53,7 +54,11 @@ void readTitle(const XmlDocument& document, const QString& folder, Book& book)
 
 QByteArray coverPicture(const QString& folder)
 {
-    const QByteArray bytes = readPictureFile(resolveResourcePath(folder, QStringLiteral("\\bmp\\主目录底图.bmp")));
+    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(folder));
+    if (!publication)
+        return {};
+    const QByteArray bytes =
+        readPicture(*publication, publication->find(PublicationPath::fromResourceName(u"\\bmp\\主目录底图.bmp"_qs)));
     const QImage image = decodePictureBytes(bytes, CoverSize).image;
     if (image.isNull())
         return {};
