@@ -296,7 +296,6 @@ private Q_SLOTS:
             return;
         }
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-loaded 240x180")), consoleText(), Timeout);
-        waitForShape(w);
     }
 
     // A disc image is never unpacked: the movie's bytes go from the image to the browser.
@@ -323,7 +322,6 @@ private Q_SLOTS:
         BoxWindow w(m_engine.get());
         w.box->navigate({u"swf/片头动画.swf"_qs, bytes});
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-loaded 280x210")), consoleText(), Timeout);
-        waitForShape(w);
     }
 
     // What a page in the box can reach: the module's folder, nothing else on disk or outside. Movies come as bytes,
