@@ -23,8 +23,12 @@ namespace {
 
 constexpr int DefaultRounds = 5;
 
-int runFolio(const QString& movie)
+int runFolio(const QString& path)
 {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const BrowserMovie movie{QStringLiteral("swf/片头动画.swf"), file.readAll()};
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);

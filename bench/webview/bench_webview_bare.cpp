@@ -2,6 +2,7 @@
 #include "BenchProbe.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QUrl>
@@ -38,11 +39,14 @@ int main(int argc, char** argv)
     auto* view = new QWebEngineView(&window);
     view->setPage(new QWebEnginePage(&profile, view));
     layout->addWidget(view);
-    QUrl url = QUrl::fromLocalFile(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath());
-    const QString movie =
-        QUrl::fromLocalFile(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath()).toString(QUrl::FullyEncoded);
-    url.setQuery(QStringLiteral("swf=") + QString::fromLatin1(QUrl::toPercentEncoding(movie)), QUrl::StrictMode);
-    view->setUrl(url);
+    // As the module does: the movie read whole, handed to the page once it has loaded.
+    QFile movie(QString::fromLocal8Bit(argv[2]));
+    if (!movie.open(QIODevice::ReadOnly))
+        return 1;
+    const QString call =
+        u"folioPlay(\""_qs + QString::fromLatin1(movie.readAll().toBase64()) + u"\", \"movie.swf\");"_qs;
+    QObject::connect(view, &QWebEngineView::loadFinished, view, [view, call] { view->page()->runJavaScript(call); });
+    view->setUrl(QUrl::fromLocalFile(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()));
     const qint64 navigateCall = timer.elapsed();
 
     const qint64 firstFrame = bench::waitForShape(window, timer);

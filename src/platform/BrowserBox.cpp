@@ -9,11 +9,11 @@ BrowserBox::BrowserBox(const QString& name, BrowserEngine* engine, QWidget* pare
     setObjectName(name);
 }
 
-void BrowserBox::navigate(const QString& path)
+void BrowserBox::navigate(const BrowserMovie& movie)
 {
-    m_path = path;
+    m_name = movie.name;
     if (m_engine)
-        m_engine->navigate(this, path);
+        m_engine->navigate(this, movie);
 }
 
 void BrowserBox::mousePressEvent(QMouseEvent* event)

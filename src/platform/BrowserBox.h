@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class BrowserEngine;
+struct BrowserMovie;
 
 // An HTML browser box. The engine that fills it is loaded only when something is to be shown;
 // without one the box stays empty.
@@ -11,8 +12,9 @@ class BrowserBox : public QWidget {
 public:
     BrowserBox(const QString& name, BrowserEngine* engine, QWidget* parent);
 
-    void navigate(const QString& path);
-    QString currentPath() const { return m_path; }
+    void navigate(const BrowserMovie& movie);
+    // The name of the movie last given, shown or not.
+    QString currentName() const { return m_name; }
     // Called by the engine for a left-button press on its view.
     void notifyLeftPressed() { Q_EMIT leftPressed(); }
 
@@ -24,5 +26,5 @@ protected:
 
 private:
     BrowserEngine* m_engine;
-    QString m_path;
+    QString m_name;
 };

@@ -57,8 +57,8 @@ bool LazyBrowserEngine::load()
     return m_engine != nullptr;
 }
 
-void LazyBrowserEngine::navigate(BrowserBox* box, const QString& path)
+void LazyBrowserEngine::navigate(BrowserBox* box, const BrowserMovie& movie)
 {
     if (box && load())
-        m_engine->navigate(box, path);
+        m_engine->navigate(box, movie.name, movie.bytes);
 }

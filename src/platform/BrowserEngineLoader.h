@@ -13,7 +13,8 @@ class QWidget;
 class BrowserModuleEngine {
 public:
     virtual ~BrowserModuleEngine() = default;
-    virtual void navigate(QWidget* box, const QString& path) = 0;
+    // bytes empty: the box shows nothing.
+    virtual void navigate(QWidget* box, const QString& name, const QByteArray& bytes) = 0;
 };
 
 // What the program hands the module when creating its engine.
@@ -23,7 +24,7 @@ struct BrowserModuleHost {
     void (*leftPressed)(QWidget* box) = nullptr; // a left-button press on the view of box
 };
 
-inline constexpr int BrowserModuleAbiVersion = 1;
+inline constexpr int BrowserModuleAbiVersion = 2;
 // The module's factory: nullptr when it cannot run here (other host version, no WebEngine helper).
 using BrowserModuleFactory = BrowserModuleEngine* (*)(const BrowserModuleHost* host);
 inline constexpr char BrowserModuleFactoryName[] = "folio_create_browser_engine";
@@ -43,7 +44,7 @@ public:
     explicit LazyBrowserEngine(const QString& moduleDirectory = {});
     ~LazyBrowserEngine() override;
 
-    void navigate(BrowserBox* box, const QString& path) override;
+    void navigate(BrowserBox* box, const BrowserMovie& movie) override;
 
     // Loads the module once; true when an engine is there.
     bool load();

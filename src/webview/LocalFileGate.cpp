@@ -1,8 +1,6 @@
 #include "LocalFileGate.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QMutexLocker>
 
 namespace {
 
@@ -14,39 +12,25 @@ QString canonicalFolder(const QString& folder)
 
 } // namespace
 
-LocalFileGate::LocalFileGate(const QString& moduleDirectory, QObject* parent) : QWebEngineUrlRequestInterceptor(parent)
+LocalFileGate::LocalFileGate(const QString& moduleDirectory, QObject* parent)
+    : QWebEngineUrlRequestInterceptor(parent), m_folder(canonicalFolder(moduleDirectory))
 {
-    const QString module = canonicalFolder(moduleDirectory);
-    if (!module.isEmpty())
-        m_folders.append(module);
-}
-
-void LocalFileGate::allowFolderOf(const QString& path)
-{
-    const QString folder = canonicalFolder(QFileInfo(path).absolutePath());
-    const QMutexLocker lock(&m_mutex);
-    if (!folder.isEmpty() && !m_folders.contains(folder))
-        m_folders.append(folder);
 }
 
 bool LocalFileGate::allows(const QUrl& url) const
 {
-    if (url.scheme() != u"file" || !url.host().isEmpty())
+    if (m_folder.isEmpty() || url.scheme() != u"file" || !url.host().isEmpty())
         return false;
-    // The real place: no "..", no link leading out of an allowed folder.
+    // The real place: no "..", no link leading out of the folder.
     const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    if (file.isEmpty())
-        return false;
-    const QMutexLocker lock(&m_mutex);
-    for (const QString& folder : m_folders) {
-        if (file.startsWith(folder))
-            return true;
-    }
-    return false;
+    return !file.isEmpty() && file.startsWith(m_folder);
 }
 
 void LocalFileGate::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
-    if (!allows(info.requestUrl()))
+    // A page other than a movie is given as data; a frame of data reaches no more than its page could.
+    const bool pageGiven =
+        info.requestUrl().scheme() == u"data" && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame;
+    if (!pageGiven && !allows(info.requestUrl()))
         info.block(true);
 }

@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QLoggingCategory>
+#include <QMimeDatabase>
 #include <QMouseEvent>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -20,6 +23,13 @@ namespace {
 Q_LOGGING_CATEGORY(lcConsole, "folio.webview.console", QtWarningMsg)
 
 const char* const BoxProperty = "folio_webview_box";
+// The movie waiting for its view's player page to load.
+const char* const MovieProperty = "folio_webview_movie";
+
+struct MovieBytes {
+    QString name;
+    QByteArray bytes;
+};
 
 class ConsolePage : public QWebEnginePage {
 public:
@@ -34,6 +44,8 @@ protected:
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(MovieBytes)
 
 WebViewEngine::WebViewEngine(const BrowserModuleHost& host) : m_host(host)
 {
@@ -50,7 +62,7 @@ WebViewEngine::WebViewEngine(const BrowserModuleHost& host) : m_host(host)
     m_profile->setSpellCheckEnabled(false);
     QWebEngineSettings* settings = m_profile->settings();
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    // A movie may read its own folder and nothing else, and never reach out or open windows.
+    // A page may read the module's files and nothing else, and never reach out or open windows.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     m_gate = new LocalFileGate(host.moduleDirectory, this);
@@ -76,12 +88,13 @@ bool WebViewEngine::canRun()
     return QFileInfo(helper).isExecutable();
 }
 
-void WebViewEngine::navigate(QWidget* box, const QString& path)
+void WebViewEngine::navigate(QWidget* box, const QString& name, const QByteArray& bytes)
 {
-    const QUrl url = urlFor(path);
     QWebEngineView* view = box->findChild<QWebEngineView*>(QString(), Qt::FindDirectChildrenOnly);
-    if (url.isEmpty()) {
+    const bool movie = isMovie(name);
+    if (bytes.isEmpty() || (movie && !hasPlayer())) {
         if (view) {
+            view->setProperty(MovieProperty, QVariant());
             view->hide();
             view->setUrl(QUrl(QStringLiteral("about:blank")));
         }
@@ -89,28 +102,42 @@ void WebViewEngine::navigate(QWidget* box, const QString& path)
     }
     if (!view)
         view = viewFor(box);
-    m_gate->allowFolderOf(path);
-    view->setUrl(url);
+    if (movie) {
+        // Handed to the player page once it has loaded (play()); a later navigate replaces it.
+        view->setProperty(MovieProperty, QVariant::fromValue(MovieBytes{name, bytes}));
+        view->setUrl(QUrl::fromLocalFile(m_host.moduleDirectory + QStringLiteral("/player.html")));
+    } else {
+        // Any other page runs where the player page does, with its reach and no more.
+        view->setProperty(MovieProperty, QVariant());
+        const QString type = QMimeDatabase().mimeTypeForFileNameAndData(name, bytes).name();
+        view->setContent(bytes, type, QUrl::fromLocalFile(m_host.moduleDirectory + u'/'));
+    }
     view->show();
 }
 
-QUrl WebViewEngine::urlFor(const QString& path) const
+bool WebViewEngine::isMovie(const QString& name)
 {
-    const QFileInfo file(path);
-    if (path.isEmpty() || !file.isFile())
-        return {};
-    if (file.suffix().compare(u"swf", Qt::CaseInsensitive) != 0)
-        return QUrl::fromLocalFile(file.absoluteFilePath());
+    return name.endsWith(u".swf", Qt::CaseInsensitive);
+}
 
-    const QFileInfo player(m_host.moduleDirectory + QStringLiteral("/player.html"));
-    if (!player.isFile() || !QFileInfo::exists(m_host.moduleDirectory + QStringLiteral("/ruffle/ruffle.js")))
-        return {};
-    // player.html reads the movie's file URL from ?swf=.
-    const QString movie = QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded);
-    QUrl url = QUrl::fromLocalFile(player.absoluteFilePath());
-    const QString query = QStringLiteral("swf=") + QString::fromLatin1(QUrl::toPercentEncoding(movie));
-    url.setQuery(query, QUrl::StrictMode);
-    return url;
+bool WebViewEngine::hasPlayer() const
+{
+    return QFileInfo(m_host.moduleDirectory + QStringLiteral("/player.html")).isFile() &&
+           QFileInfo::exists(m_host.moduleDirectory + QStringLiteral("/ruffle/ruffle.js"));
+}
+
+void WebViewEngine::play(QWebEngineView* view, bool loaded)
+{
+    const QVariant pending = view->property(MovieProperty);
+    if (!loaded || !pending.isValid() || view->url().fileName() != u"player.html")
+        return;
+    view->setProperty(MovieProperty, QVariant());
+    const auto movie = pending.value<MovieBytes>();
+    // Base64 and a JSON string: nothing in either can end the call early.
+    const QByteArray name = QJsonDocument(QJsonArray{movie.name}).toJson(QJsonDocument::Compact);
+    const QString call = u"folioPlay(\""_qs + QString::fromLatin1(movie.bytes.toBase64()) + u"\", "_qs +
+                         QString::fromUtf8(name.mid(1, name.size() - 2)) + u");"_qs;
+    view->page()->runJavaScript(call);
 }
 
 QWebEngineView* WebViewEngine::viewFor(QWidget* box)
@@ -121,6 +148,7 @@ QWebEngineView* WebViewEngine::viewFor(QWidget* box)
     view->setGeometry(box->rect());
     view->setProperty(BoxProperty, QVariant::fromValue(static_cast<QObject*>(box)));
     // The view's render widget, which gets the mouse, is made a moment after the view.
+    connect(view, &QWebEngineView::loadFinished, this, [this, view](bool loaded) { play(view, loaded); });
     view->installEventFilter(this);
     for (QObject* child : view->children())
         child->installEventFilter(this);

@@ -10,15 +10,16 @@ class LocalFileGate;
 class QWebEngineProfile;
 class QWebEngineView;
 
-// Shows files in browser boxes with Qt WebEngine. A .swf plays in player.html through Ruffle; any
-// other file is loaded as it is. Pages share one off-the-record profile, so nothing reaches the disk.
+// Shows files, given as bytes, in browser boxes with Qt WebEngine. A .swf plays in player.html through Ruffle,
+// which gets the bytes from memory; any other file is loaded as it is. Pages share one off-the-record profile, so
+// nothing reaches the disk.
 class WebViewEngine : public QObject, public BrowserModuleEngine {
     Q_OBJECT
 public:
     explicit WebViewEngine(const BrowserModuleHost& host);
     ~WebViewEngine() override;
 
-    void navigate(QWidget* box, const QString& path) override;
+    void navigate(QWidget* box, const QString& name, const QByteArray& bytes) override;
 
     // Whether this machine has what Qt WebEngine needs to start without aborting the process.
     static bool canRun();
@@ -28,7 +29,10 @@ protected:
 
 private:
     QWebEngineView* viewFor(QWidget* box);
-    QUrl urlFor(const QString& path) const;
+    static bool isMovie(const QString& name);
+    bool hasPlayer() const;
+    // Gives the view's waiting movie to its freshly loaded player page.
+    void play(QWebEngineView* view, bool loaded);
 
     BrowserModuleHost m_host;
     QWebEngineProfile* m_profile = nullptr;

@@ -83,8 +83,7 @@ private Q_SLOTS:
         intro.setUp();
         QCOMPARE(!intro.backgroundPicture().isNull(), picture);
         QCOMPARE(intro.browserBox()->isVisibleTo(&intro), box);
-        QCOMPARE(intro.browserBox()->currentPath(),
-                 box ? publication.file(QStringLiteral("swf/片头动画.swf")) : QString());
+        QCOMPARE(intro.browserBox()->currentName(), box ? u"swf/片头动画.swf"_qs : QString());
     }
 
     void fullScreen_data()

@@ -1,13 +1,21 @@
 // The web view module in a real Qt WebEngine (offscreen): Ruffle plays a generated movie in a box.
 #include "BrowserBox.h"
 #include "BrowserEngineLoader.h"
+#include "FolderPublication.h"
+#include "ImageReader.h"
+#include "MovieResource.h"
+#include "Platform.h"
 #include "SwfWriter.h"
 
 #include <QApplication>
 #include <QDirIterator>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +23,10 @@
 
 #include <algorithm>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -68,6 +80,11 @@ Blob findColour(const QImage& image, QRgb rgb)
     return blob;
 }
 
+QByteArray gbk(const QString& text)
+{
+    return QStringEncoder("GB18030").encode(text);
+}
+
 bool sameColour(QRgb a, QRgb b)
 {
     return qAbs(qRed(a) - qRed(b)) < 40 && qAbs(qGreen(a) - qGreen(b)) < 40 && qAbs(qBlue(a) - qBlue(b)) < 40;
@@ -104,22 +121,28 @@ class TestWebView : public QObject {
     QTemporaryDir m_home;
     std::unique_ptr<LazyBrowserEngine> m_engine;
 
-    QString writeMovie(const QString& name, QSize stage)
+    static QByteArray movieBytes(QSize stage)
     {
         SwfAnimation movie;
         movie.stage = stage;
         movie.shape = QSize(stage.width() / 5, stage.height() / 4);
         movie.fillRgb = Fill;
         movie.backgroundRgb = Stage;
-        return writeFile(name, writeSwf(movie));
+        return writeSwf(movie);
     }
 
-    QString writeFile(const QString& name, const QByteArray& bytes)
+    static BrowserMovie makeMovie(const QString& name, QSize stage) { return {name, movieBytes(stage)}; }
+
+    // Writes below a byte path, folders and all: names in GBK are no QString.
+    static bool writeNative(const QByteArray& path, const QByteArray& bytes)
     {
-        QFile file(m_files.filePath(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write test file %s", qPrintable(file.fileName()));
-        return file.fileName();
+        for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+            ::mkdir(path.left(slash).constData(), 0755);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const bool written = fd >= 0 && ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+        if (fd >= 0)
+            ::close(fd);
+        return written;
     }
 
     void waitForShape(BoxWindow& w) { QTRY_VERIFY_WITH_TIMEOUT(findColour(w.picture(), Fill).count > 1000, Timeout); }
@@ -147,9 +170,8 @@ private Q_SLOTS:
 
     void playsMovieScaledToTheBox()
     {
-        const QString movie = writeMovie(QStringLiteral("movie.swf"), {320, 240});
         BoxWindow w(m_engine.get());
-        w.box->navigate(movie);
+        w.box->navigate(makeMovie(QStringLiteral("movie.swf"), {320, 240}));
         QVERIFY(m_engine->load());
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-loaded 320x240")), consoleText(), Timeout);
         waitForShape(w);
@@ -173,9 +195,9 @@ private Q_SLOTS:
 
     void plainFileLoadsAsItIs()
     {
-        const QString page =
-            writeFile(QStringLiteral("page.html"), "<html><body style='margin:0;background:#00ff00'>"
-                                                   "<script>console.log('folio:page-loaded')</script></body></html>");
+        const BrowserMovie page{QStringLiteral("page.html"),
+                                "<html><body style='margin:0;background:#00ff00'>"
+                                "<script>console.log('folio:page-loaded')</script></body></html>"};
         BoxWindow w(m_engine.get());
         w.box->navigate(page);
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:page-loaded")), consoleText(), Timeout);
@@ -185,7 +207,7 @@ private Q_SLOTS:
     void leftClickReachesTheBox()
     {
         BoxWindow w(m_engine.get());
-        w.box->navigate(writeMovie(QStringLiteral("click.swf"), {320, 240}));
+        w.box->navigate(makeMovie(QStringLiteral("click.swf"), {320, 240}));
         waitForShape(w);
         QWidget* view = w.view();
         QVERIFY(view);
@@ -204,38 +226,111 @@ private Q_SLOTS:
     void badMovies()
     {
         BoxWindow w(m_engine.get());
-        w.box->navigate(m_files.filePath(QStringLiteral("missing.swf")));
+        w.box->navigate({QStringLiteral("missing.swf"), {}});
         QVERIFY2(!w.view(), "a view was made for a missing file");
 
-        w.box->navigate(writeFile(QStringLiteral("broken.swf"), "<html>this is no movie</html>"));
+        w.box->navigate({QStringLiteral("broken.swf"), "<html>this is no movie</html>"});
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-failed")), consoleText(), Timeout);
 
         // A movie cut off after its first tags: Ruffle plays what there is, or gives up.
         g_console.clear();
         SwfAnimation movie;
-        w.box->navigate(writeFile(QStringLiteral("truncated.swf"), writeSwf(movie).left(60)));
+        w.box->navigate({QStringLiteral("truncated.swf"), writeSwf(movie).left(60)});
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-")), consoleText(), Timeout);
 
         // A missing file after a shown one hides the view rather than leaving the old picture.
-        w.box->navigate(m_files.filePath(QStringLiteral("missing.swf")));
+        w.box->navigate({QStringLiteral("missing.swf"), {}});
         QVERIFY(w.view() && !w.view()->isVisible());
     }
 
     void unusualFileNames()
     {
-        // Chinese, a space, '#' and '%' must survive the trip through player.html's query string.
-        const QString movie = writeMovie(QStringLiteral("片头 动画#1%20.SWF"), {200, 150});
+        // Chinese, a space, '#', '%', quotes and a backslash must survive the trip into player.html's script.
         BoxWindow w(m_engine.get());
-        w.box->navigate(movie);
+        w.box->navigate(makeMovie(QStringLiteral("片头 动画#1%20\"'\\</script>.SWF"), {200, 150}));
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-loaded 200x150")), consoleText(), Timeout);
     }
 
-    // What an animation can reach: its own folder and the module's, nothing else on disk or outside.
-    void animationReachesOnlyItsOwnFolder_data()
+    // The screen reads the movie through the publication; the browser gets its bytes, whatever the name on disk.
+    // A movie that is missing or too large to read shows nothing.
+    void playsMovieReadFromFolder_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<qint64>("size"); // -1: as written
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<bool>("shown");
+        const QByteArray intro = u"swf/片头动画.swf"_qs.toUtf8();
+        const QString asked = u"\\swf\\片头动画.swf"_qs;
+        QTest::newRow("GBK name") << "swf/" + gbk(u"片头动画.swf"_qs) << qint64(-1) << asked << true;
+        QTest::newRow("UTF-8 name") << intro << qint64(-1) << asked << true;
+        QTest::newRow("ASCII name in other case")
+            << QByteArray("SWF/INTRO.SWF") << qint64(-1) << u"\\swf\\intro.swf"_qs << true;
+        QTest::newRow("missing") << QByteArray("swf/other.swf") << qint64(-1) << asked << false;
+        QTest::newRow("too large") << intro << MaxMovieBytes + 1 << asked << false;
+    }
+
+    void playsMovieReadFromFolder()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(qint64, size);
+        QFETCH(QString, asked);
+        QFETCH(bool, shown);
+        QTemporaryDir folder(m_files.filePath(u"publication-XXXXXX"_qs));
+        const QByteArray top = QFile::encodeName(folder.path());
+        const QByteArray file = top + '/' + stored;
+        const auto removeFile = qScopeGuard([&] { ::unlink(file.constData()); }); // a GBK name is no QString
+        QVERIFY(writeNative(file, movieBytes({240, 180})));
+        if (size >= 0)
+            QCOMPARE(::truncate(file.constData(), size), 0);
+        const auto publication = FolderPublication::open(top);
+        QVERIFY(publication);
+        Platform platform;
+        platform.runDirectory = folder.path();
+        platform.publication = publication.get();
+
+        BoxWindow w(m_engine.get());
+        w.box->navigate(readMovie(platform, asked));
+        QCOMPARE(w.box->currentName(), PublicationPath::fromResourceName(asked).text());
+        if (!shown) {
+            QVERIFY2(!w.view(), "a view was made for a movie that cannot be read");
+            return;
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-loaded 240x180")), consoleText(), Timeout);
+    }
+
+    // A disc image is never unpacked: the movie's bytes go from the image to the browser.
+    void playsMovieReadFromDiscImage()
+    {
+        if (QStandardPaths::findExecutable(u"genisoimage"_qs).isEmpty())
+            QSKIP("genisoimage is not installed");
+        QTemporaryDir dir(m_files.filePath(u"image-XXXXXX"_qs));
+        const QString source = dir.filePath(u"disc"_qs);
+        const QByteArray movie = movieBytes({280, 210});
+        QVERIFY(writeNative(QFile::encodeName(source + u"/swf/片头动画.swf"_qs), movie));
+        const QString iso = dir.filePath(u"disc.iso"_qs);
+        QProcess maker;
+        maker.start(u"genisoimage"_qs,
+                    {u"-quiet"_qs, u"-input-charset"_qs, u"utf-8"_qs, u"-J"_qs, u"-R"_qs, u"-o"_qs, iso, source});
+        QVERIFY2(maker.waitForFinished(60000) && maker.exitCode() == 0, maker.readAllStandardError().constData());
+        QVERIFY(QDir(source).removeRecursively());
+
+        const OpenedImage image = ImageReader::open(QFile::encodeName(iso));
+        QVERIFY2(image.reader, qPrintable(image.detail));
+        const QByteArray bytes = image.reader->read(u"swf/片头动画.swf"_qs.toUtf8(), MaxMovieBytes);
+        QCOMPARE(bytes, movie);
+
+        BoxWindow w(m_engine.get());
+        w.box->navigate({u"swf/片头动画.swf"_qs, bytes});
+        QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:swf-loaded 280x210")), consoleText(), Timeout);
+    }
+
+    // What a page in the box can reach: the module's folder, nothing else on disk or outside. Movies come as bytes,
+    // so not even the folder they were read from is open to them.
+    void pageReachesOnlyTheModuleFolder_data()
     {
         QTest::addColumn<QString>("target");
         QTest::addColumn<bool>("readable");
-        QTest::newRow("a file beside the movie") << u"{swf}/data.txt"_qs << true;
+        QTest::newRow("a file beside the movie") << u"{swf}/data.txt"_qs << false;
         QTest::newRow("the player's own assets") << u"{module}/player.html"_qs << true;
         QTest::newRow("the publication outside swf") << u"{pub}/secret.txt"_qs << false;
         QTest::newRow("up and out with ..") << u"{swf}/../secret.txt"_qs << false;
@@ -245,7 +340,7 @@ private Q_SLOTS:
         QTest::newRow("a new window") << u"window:{pub}/secret.txt"_qs << false;
     }
 
-    void animationReachesOnlyItsOwnFolder()
+    void pageReachesOnlyTheModuleFolder()
     {
         QFETCH(QString, target);
         QFETCH(bool, readable);
@@ -279,10 +374,10 @@ private Q_SLOTS:
                 "x.onerror = function () { console.log('folio:probe blocked'); };"
                 "try { x.open('GET', '%1'); x.send(); } catch (e) { console.log('folio:probe blocked'); }"_qs.arg(url);
         }
-        write(swf + u"/probe.html"_qs, (u"<html><body><script>"_qs + probe + u"</script></body></html>"_qs).toUtf8());
 
         BoxWindow w(m_engine.get());
-        w.box->navigate(swf + u"/probe.html"_qs);
+        w.box->navigate(
+            {u"swf/probe.html"_qs, (u"<html><body><script>"_qs + probe + u"</script></body></html>"_qs).toUtf8()});
         QTRY_VERIFY2_WITH_TIMEOUT(consoleHas(QStringLiteral("folio:probe")), consoleText(), Timeout);
         QVERIFY2(consoleHas(readable ? u"folio:probe read"_qs : u"folio:probe blocked"_qs), consoleText());
         QTest::qWait(200);

@@ -1,5 +1,6 @@
 // LazyBrowserEngine without Qt WebEngine in the picture: absent or broken modules, and what gets linked.
 #include "BrowserBox.h"
+#include "BrowserEngine.h"
 #include "BrowserEngineLoader.h"
 #include "DamagedModules.h"
 #include "ModuleDirectory.h"
@@ -52,19 +53,18 @@ private Q_SLOTS:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(placeModule(QStringLiteral(FOLIO_WEBVIEW_MODULE), dir.path(), kind));
-        QFile movie(dir.filePath(QStringLiteral("a.swf")));
-        QVERIFY(movie.open(QIODevice::WriteOnly));
 
         LazyBrowserEngine engine(dir.path());
         QWidget window;
         BrowserBox box(QStringLiteral("box"), &engine, &window);
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(u"^animations are off: .*/libfolio_webview\\.so "_qs + reason));
-        box.navigate(movie.fileName());
-        box.navigate(movie.fileName()); // the failed load is not retried or reported twice
+        const BrowserMovie movie{QStringLiteral("swf/a.swf"), "FWS"};
+        box.navigate(movie);
+        box.navigate(movie); // the failed load is not retried or reported twice
         QVERIFY(!engine.load());
         QVERIFY(box.findChildren<QObject*>().isEmpty());
-        QCOMPARE(box.currentPath(), movie.fileName());
+        QCOMPARE(box.currentName(), movie.name);
         QVERIFY(!webEngineMapped());
     }
 

@@ -1,5 +1,6 @@
 #include "RecordingPlatform.h"
 
+#include "Files.h"
 #include "FolderPublication.h"
 #include "Inspector.h"
 
@@ -52,9 +53,9 @@ void RecordingPlatform::musicPlay(int, const QString& path)
     m_inspector.musicStarted(path);
 }
 
-void RecordingPlatform::navigate(BrowserBox*, const QString& path)
+void RecordingPlatform::navigate(BrowserBox*, const BrowserMovie& movie)
 {
-    m_inspector.animationShown(path);
+    m_inspector.animationShown(resolveResourcePath(platform.runDirectory, movie.name));
 }
 
 void RecordingPlatform::resourceResolved(const QString& relative, const QString& path, ResourceMatch match)

@@ -51,7 +51,7 @@ public:
     void endProcess() override { m_ended = true; }
     bool hasEnded() const override { return m_ended; }
 
-    void navigate(BrowserBox* box, const QString& path) override;
+    void navigate(BrowserBox* box, const BrowserMovie& movie) override;
 
     void resourceResolved(const QString& relative, const QString& path, ResourceMatch match) override;
     void pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture) override;

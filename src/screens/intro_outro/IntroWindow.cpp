@@ -3,6 +3,7 @@
 #include "AppState.h"
 #include "BrowserBox.h"
 #include "MediaService.h"
+#include "MovieResource.h"
 #include "Platform.h"
 #include "ScreenContext.h"
 #include "ScreenKeys.h"
@@ -72,7 +73,7 @@ void IntroWindow::setUp()
             loadResourcePicture(m_context.platform, this, QStringLiteral("\\bmp\\片头图片.bmp"));
         } else if (state.introShowKind == u"2") {
             m_browserBox->show();
-            m_browserBox->navigate(resourcePath(m_context.platform, QStringLiteral("\\swf\\片头动画.swf")));
+            m_browserBox->navigate(readMovie(m_context.platform, QStringLiteral("\\swf\\片头动画.swf")));
         }
     }
 

@@ -4,6 +4,7 @@
 #include "BrowserBox.h"
 #include "HyperlinkBox.h"
 #include "MediaService.h"
+#include "MovieResource.h"
 #include "NestedLoop.h"
 #include "Platform.h"
 #include "ProcessControl.h"
@@ -91,7 +92,7 @@ void OutroWindow::setUp()
             loadResourcePicture(m_context.platform, this, QStringLiteral("\\bmp\\片尾图片.bmp"));
         } else if (state.outroKind == u"2") {
             m_browserBox->show();
-            m_browserBox->navigate(resourcePath(m_context.platform, QStringLiteral("\\swf\\片尾动画.swf")));
+            m_browserBox->navigate(readMovie(m_context.platform, QStringLiteral("\\swf\\片尾动画.swf")));
         } else if (state.outroKind == u"3") {
             m_browserBox->hide();
             m_context.platform.shell->runProgram(
