@@ -10,6 +10,7 @@
 #include "ProcessControl.h"
 #include "ProgramArguments.h"
 #include "PublicationOpener.h"
+#include "RuntimeCopies.h"
 #include "ScreenContext.h"
 #include "ShellService.h"
 #include "SoundClientSetup.h"
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
     const QString runDirectory = request.runDirectory;
     keepSoundClientFromWriting();
     const OpenedPublication opened = openPublication(QFile::encodeName(runDirectory));
+    // Copies a crashed run handed to the desktop; this run's own are removed when the publication goes.
+    RuntimeCopies::removeLeftovers();
     prepareGraphics(opened.publication.get());
     ProgramNameOnly qtArguments(argc, argv);
     QApplication application(qtArguments.argc(), qtArguments.argv());
@@ -38,7 +41,7 @@ int main(int argc, char* argv[])
     const QString programFolder = QCoreApplication::applicationDirPath();
 
     QtMessageService messages;
-    DesktopShellService shell(messages);
+    DesktopShellService shell(messages, opened.publication.get());
     LazySoundServices sound;
     LazyBrowserEngine browser;
     QtProcessControl process;
