@@ -39,8 +39,9 @@ struct Resource {
 // One row of a folder's listing.
 struct Entry {
     QByteArray storedName;
-    ResourceKind kind = ResourceKind::Missing;
+    ResourceKind kind = ResourceKind::Missing; // a link's: where it leads, Missing when that is outside
     qint64 size = -1;
+    bool link = false; // a link stored in an image; a folder's links are only followed
 };
 
 // A real file the desktop can open.

@@ -16,3 +16,6 @@ struct OpenedPublication {
 // Opens what the reader named, as bytes, never decoded: a publication folder or its start.sml. A folder
 // without start.sml is opened all the same, with the problem saying so.
 OpenedPublication openPublication(const QByteArray& argument);
+
+// The publication at root, one of opened.roots, which opened gives up; what was opened when root is its top.
+OpenedPublication openPublicationRoot(OpenedPublication opened, const PublicationRoot& root);

@@ -6,6 +6,7 @@
 #include "Files.h"
 #include "PageTextBox.h"
 #include "PictureDecoder.h"
+#include "PublicationTitle.h"
 #include "Report.h"
 #include "ScreenSteps.h"
 #include "TextNumber.h"
@@ -45,14 +46,7 @@ void readTitle(const XmlDocument& document, const QString& folder, Book& book)
     QString description;
     if (document.getText(QStringLiteral("@1/说明"), description))
         book.description = description.simplified();
-    static const QList<QChar> ends{u'：', u':', u'。', u'，', u',', u'；', u'\n'};
-    qsizetype end = description.size();
-    for (QChar mark : ends) {
-        const qsizetype at = description.indexOf(mark);
-        if (at >= 0)
-            end = qMin(end, at);
-    }
-    book.title = description.left(end).simplified();
+    book.title = publicationTitle(document);
     if (book.title.isEmpty())
         book.title = QDir(folder).dirName();
 }

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -45,21 +47,26 @@ void appendBigEndian(QByteArray& out, quint64 value, int bytes)
 
 } // namespace
 
-ImageMaker::ImageMaker(const QString& folder) : m_folder(folder)
+ImageMaker::ImageMaker(const QString& folder, NameBytes names) : m_folder(folder), m_names(names)
 {
     const QByteArray root = QFile::encodeName(source());
     QDir().mkpath(source() + QStringLiteral("/SUB/DEEP"));
     QDir().mkpath(source() + QStringLiteral("/MP3"));
     for (const QByteArray& file : files())
         writeFile(root + '/' + file, bytes(file));
-    writeFile(root + "/SUB/" + GbkName, "gbk named\n");
+    writeFile(root + "/SUB/" + chineseName(), "gbk named\n");
     ::chmod(QByteArray(root + "/SUB/RUN.SH").constData(), 0755);
     ::symlink("../START.SML", QByteArray(root + "/SUB/LINK").constData());
 }
 
 ImageMaker::~ImageMaker()
 {
-    ::unlink(QByteArray(QFile::encodeName(source()) + "/SUB/" + GbkName).constData());
+    ::unlink(QByteArray(QFile::encodeName(source()) + "/SUB/" + chineseName()).constData());
+}
+
+QByteArray ImageMaker::chineseName() const
+{
+    return m_names == NameBytes::Gbk ? GbkName : QStringLiteral("测试文件名.TXT").toUtf8();
 }
 
 QList<QByteArray> ImageMaker::files()
@@ -78,18 +85,101 @@ QByteArray ImageMaker::bytes(const QByteArray& file) const
 
 QString ImageMaker::run(const QString& program, const QStringList& arguments, const QString& locale) const
 {
+    return runIn(source(), program, arguments, locale);
+}
+
+QString ImageMaker::runIn(const QString& folder, const QString& program, const QStringList& arguments,
+                          const QString& locale)
+{
     QProcess tool;
     if (!locale.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), locale);
         tool.setProcessEnvironment(environment);
     }
-    tool.setWorkingDirectory(source());
+    tool.setWorkingDirectory(folder);
     tool.setProcessChannelMode(QProcess::MergedChannels);
     tool.start(program, arguments);
     if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         return program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(tool.readAll()) + tool.errorString();
     return {};
+}
+
+QStringList ImageMaker::imageNames()
+{
+    return {QStringLiteral("jr.iso"),         QStringLiteral("r.iso"),           QStringLiteral("j.iso"),
+            QStringLiteral("plain.iso"),      QStringLiteral("xorriso.iso"),     QStringLiteral("bsdtar.iso"),
+            QStringLiteral("deflated.zip"),   QStringLiteral("stored.zip"),      QStringLiteral("bsdtar.zip"),
+            QStringLiteral("false-utf8.zip"), QStringLiteral("solid.7z"),        QStringLiteral("encrypted.zip"),
+            QStringLiteral("encrypted.7z"),   QStringLiteral("hidden-names.7z"), QStringLiteral("disc.cue"),
+            QStringLiteral("disc.nrg")};
+}
+
+QString ImageMaker::makeImage(const QString& source, const QString& image)
+{
+    const QFileInfo info(image);
+    const QString name = info.fileName();
+    if (name.endsWith(QStringLiteral(".cue")) || name.endsWith(QStringLiteral(".nrg"))) {
+        const QString iso = info.path() + u'/' + info.completeBaseName() + QStringLiteral("-of-") + info.suffix() +
+                            QStringLiteral(".iso");
+        const QString failure =
+            runIn(source, QStringLiteral("genisoimage"),
+                  {QStringLiteral("-R"), QStringLiteral("-quiet"), QStringLiteral("-o"), iso, QStringLiteral(".")});
+        if (!failure.isEmpty())
+            return failure;
+        const bool written = info.suffix() == QStringLiteral("cue") ? writeBinCue(iso, image) : writeNrg(iso, image);
+        QFile::remove(iso);
+        return written ? QString() : QStringLiteral("cannot write ") + image;
+    }
+    struct Tool {
+        QString program;
+        QStringList arguments;
+        QString locale;
+    };
+    const QStringList quiet = {QStringLiteral("-quiet"), QStringLiteral("-o"), image, QStringLiteral(".")};
+    const QStringList gbkInput = {QStringLiteral("-input-charset"), QStringLiteral("cp936")};
+    const QHash<QString, Tool> tools = {
+        {QStringLiteral("jr.iso"),
+         {QStringLiteral("genisoimage"), QStringList{QStringLiteral("-J"), QStringLiteral("-R")} + gbkInput + quiet}},
+        {QStringLiteral("r.iso"), {QStringLiteral("genisoimage"), QStringList{QStringLiteral("-R")} + quiet}},
+        {QStringLiteral("j.iso"),
+         {QStringLiteral("genisoimage"), QStringList{QStringLiteral("-J")} + gbkInput + quiet}},
+        {QStringLiteral("plain.iso"), {QStringLiteral("genisoimage"), quiet}},
+        {QStringLiteral("xorriso.iso"),
+         {QStringLiteral("xorriso"),
+          QStringList{QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-R")} + quiet}},
+        {QStringLiteral("bsdtar.iso"),
+         {QStringLiteral("bsdtar"),
+          {QStringLiteral("-cf"), image, QStringLiteral("--format"), QStringLiteral("iso9660"),
+           QStringLiteral("--options"), QStringLiteral("iso9660:!joliet"), QStringLiteral(".")}}},
+        {QStringLiteral("deflated.zip"), {QStringLiteral("zip"), {QStringLiteral("-qry"), image, QStringLiteral(".")}}},
+        {QStringLiteral("stored.zip"), {QStringLiteral("zip"), {QStringLiteral("-0qry"), image, QStringLiteral(".")}}},
+        // In a UTF-8 locale bsdtar marks a GBK name as UTF-8, which libzip refuses; raw bytes in C.
+        {QStringLiteral("bsdtar.zip"),
+         {QStringLiteral("bsdtar"),
+          {QStringLiteral("-cf"), image, QStringLiteral("--format"), QStringLiteral("zip"), QStringLiteral(".")},
+          QStringLiteral("C")}},
+        {QStringLiteral("false-utf8.zip"),
+         {QStringLiteral("bsdtar"),
+          {QStringLiteral("-cf"), image, QStringLiteral("--format"), QStringLiteral("zip"), QStringLiteral(".")},
+          QStringLiteral("C.UTF-8")}},
+        {QStringLiteral("solid.7z"),
+         {QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-bd"), image, QStringLiteral(".")}}},
+        {QStringLiteral("encrypted.zip"),
+         {QStringLiteral("zip"),
+          {QStringLiteral("-qr"), QStringLiteral("-P"), QStringLiteral("secret"), image, QStringLiteral(".")}}},
+        {QStringLiteral("encrypted.7z"),
+         {QStringLiteral("7z"),
+          {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-psecret"), image, QStringLiteral(".")}}},
+        {QStringLiteral("hidden-names.7z"),
+         {QStringLiteral("7z"),
+          {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-psecret"), QStringLiteral("-mhe=on"), image,
+           QStringLiteral(".")}}},
+    };
+    const auto tool = tools.constFind(name);
+    if (tool == tools.constEnd())
+        return QStringLiteral("no way to make ") + name;
+    return runIn(source, tool->program, tool->arguments, tool->locale);
 }
 
 namespace {

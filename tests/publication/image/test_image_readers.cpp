@@ -94,57 +94,10 @@ void TestImageReaders::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     m_maker = std::make_unique<ImageMaker>(m_dir.path());
-    const QStringList quiet = {QStringLiteral("-quiet"), QStringLiteral("-o")};
-    struct Tool {
-        QString program;
-        QStringList arguments;
-        QString locale;
-    };
-    const QString source = QStringLiteral(".");
-    const QList<Tool> tools = {
-        {QStringLiteral("genisoimage"), QStringList{QStringLiteral("-J"), QStringLiteral("-R"),
-                                                    QStringLiteral("-input-charset"), QStringLiteral("cp936")} +
-                                            quiet + QStringList{image(QStringLiteral("jr.iso")), source}},
-        {QStringLiteral("genisoimage"),
-         QStringList{QStringLiteral("-R")} + quiet + QStringList{image(QStringLiteral("r.iso")), source}},
-        {QStringLiteral("genisoimage"),
-         QStringList{QStringLiteral("-J"), QStringLiteral("-input-charset"), QStringLiteral("cp936")} + quiet +
-             QStringList{image(QStringLiteral("j.iso")), source}},
-        {QStringLiteral("genisoimage"), quiet + QStringList{image(QStringLiteral("plain.iso")), source}},
-        {QStringLiteral("xorriso"),
-         {QStringLiteral("-as"), QStringLiteral("mkisofs"), QStringLiteral("-R"), QStringLiteral("-quiet"),
-          QStringLiteral("-o"), image(QStringLiteral("xorriso.iso")), source}},
-        {QStringLiteral("bsdtar"),
-         {QStringLiteral("-cf"), image(QStringLiteral("bsdtar.iso")), QStringLiteral("--format"),
-          QStringLiteral("iso9660"), QStringLiteral("--options"), QStringLiteral("iso9660:!joliet"), source}},
-        {QStringLiteral("zip"), {QStringLiteral("-qry"), image(QStringLiteral("deflated.zip")), source}},
-        {QStringLiteral("zip"), {QStringLiteral("-0qry"), image(QStringLiteral("stored.zip")), source}},
-        // In a UTF-8 locale bsdtar marks the GBK name as UTF-8, which libzip refuses; raw bytes in C.
-        {QStringLiteral("bsdtar"),
-         {QStringLiteral("-cf"), image(QStringLiteral("bsdtar.zip")), QStringLiteral("--format"), QStringLiteral("zip"),
-          source},
-         QStringLiteral("C")},
-        {QStringLiteral("bsdtar"),
-         {QStringLiteral("-cf"), image(QStringLiteral("false-utf8.zip")), QStringLiteral("--format"),
-          QStringLiteral("zip"), source},
-         QStringLiteral("C.UTF-8")},
-        {QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-bd"), image(QStringLiteral("solid.7z")), source}},
-        {QStringLiteral("zip"),
-         {QStringLiteral("-qr"), QStringLiteral("-P"), QStringLiteral("secret"), image(QStringLiteral("encrypted.zip")),
-          source}},
-        {QStringLiteral("7z"),
-         {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-psecret"), image(QStringLiteral("encrypted.7z")),
-          source}},
-        {QStringLiteral("7z"),
-         {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-psecret"), QStringLiteral("-mhe=on"),
-          image(QStringLiteral("hidden-names.7z")), source}},
-    };
-    for (const Tool& tool : tools) {
-        const QString failure = m_maker->run(tool.program, tool.arguments, tool.locale);
+    for (const QString& name : ImageMaker::imageNames()) {
+        const QString failure = m_maker->make(name);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
     }
-    QVERIFY(ImageMaker::writeBinCue(image(QStringLiteral("r.iso")), image(QStringLiteral("disc.cue"))));
-    QVERIFY(ImageMaker::writeNrg(image(QStringLiteral("r.iso")), image(QStringLiteral("disc.nrg"))));
 }
 
 void TestImageReaders::readsEveryKind_data()

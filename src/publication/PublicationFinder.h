@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Publication.h"
+
+// Where the publications in what was opened start: its top when start.sml is there; otherwise every folder
+// up to MaxDepth folders down holding one (not those below it), breadth first. Links are not followed on the
+// way down. A root's title is its own, or its folder's name.
+QList<PublicationRoot> findPublicationRoots(const Publication& publication);
+
+namespace PublicationSearch {
+constexpr int MaxDepth = 3;
+// Entries looked at per folder: a disc holds a few dozen; a damaged listing could claim millions.
+constexpr qsizetype MaxEntriesPerFolder = 4096;
+} // namespace PublicationSearch
