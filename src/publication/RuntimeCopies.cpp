@@ -189,16 +189,20 @@ bool RuntimeCopies::plan(const Publication& publication, const Resource& resourc
         return false;
     qint64 bytes = 0;
     if (use == LocalFileUse::Program) {
-        QStringList parts = resource.path.parts();
-        parts.removeLast();
-        planFolder(publication, PublicationPath::fromText(parts.join(u'/')), 0, files, bytes);
+        // The folder by its stored name: a publication inside an image hands over the image's own resource.
+        const qsizetype slash = resource.storedPath.lastIndexOf('/');
+        const QByteArray parent = slash < 0 ? QByteArray() : decodedPath(resource.storedPath.left(slash));
+        if (slash < 0 || !parent.isEmpty())
+            planFolder(publication, PublicationPath::fromText(QString::fromUtf8(parent)), parent, 0, files, bytes);
     }
     const QByteArray target = decodedPath(resource.storedPath);
     const bool planned =
         std::any_of(files.cbegin(), files.cend(), [&](const Planned& file) { return file.target == target; });
-    if (!planned)
+    if (!planned) {
         files.append({resource, target});
-    if (std::max(bytes, resource.size) > m_limits.bytes || files.size() > m_limits.entries) {
+        bytes += qMax<qint64>(resource.size, 0);
+    }
+    if (bytes > m_limits.bytes || files.size() > m_limits.entries) {
         m_problem = u"无法运行 " + lastPart(resource) +
                     QStringLiteral("：它所在的文件夹太大（超过 %1 MB 或 %2 个文件），不能从映像中复制出来。")
                         .arg(m_limits.bytes >> 20)
@@ -208,27 +212,28 @@ bool RuntimeCopies::plan(const Publication& publication, const Resource& resourc
     return true;
 }
 
-void RuntimeCopies::planFolder(const Publication& publication, const PublicationPath& folder, int depth,
-                               QList<Planned>& files, qint64& bytes)
+void RuntimeCopies::planFolder(const Publication& publication, const PublicationPath& folder,
+                               const QByteArray& decodedFolder, int depth, QList<Planned>& files, qint64& bytes)
 {
     for (const Entry& entry : publication.list(folder)) {
         if (files.size() > m_limits.entries || bytes > m_limits.bytes)
             return; // over: the caller refuses
-        const PublicationPath path = folder.child(nameForMessages(entry.storedName));
-        if (!path.isValid())
+        const QByteArray part = decodedPart(entry.storedName);
+        const PublicationPath path = folder.child(QString::fromUtf8(part));
+        if (part.isEmpty() || !path.isValid())
             continue;
+        const QByteArray decoded = decodedFolder.isEmpty() ? part : decodedFolder + '/' + part;
         if (entry.kind == ResourceKind::Folder && depth < MaxFolderDepth) {
-            planFolder(publication, path, depth + 1, files, bytes);
+            planFolder(publication, path, decoded, depth + 1, files, bytes);
             continue;
         }
-        if (entry.kind != ResourceKind::File)
-            continue;
         const Resource found = publication.find(path);
-        const QByteArray target = decodedPath(found.storedPath);
-        if (found.kind != ResourceKind::File || target.isEmpty())
+        // Found elsewhere: reached through a link, which is not copied.
+        if (entry.kind != ResourceKind::File || found.kind != ResourceKind::File ||
+            decodedPath(found.storedPath) != decoded)
             continue;
         bytes += qMax<qint64>(found.size, 0);
-        files.append({found, target});
+        files.append({found, decoded});
     }
 }
 

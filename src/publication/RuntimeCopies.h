@@ -45,8 +45,9 @@ private:
         QByteArray target; // below the private folder, UTF-8
     };
     bool plan(const Publication& publication, const Resource& resource, LocalFileUse use, QList<Planned>& files);
-    void planFolder(const Publication& publication, const PublicationPath& folder, int depth, QList<Planned>& files,
-                    qint64& bytes);
+    // decodedFolder: folder's stored path decoded, the copies' place.
+    void planFolder(const Publication& publication, const PublicationPath& folder, const QByteArray& decodedFolder,
+                    int depth, QList<Planned>& files, qint64& bytes);
     bool makeFolder();
     bool write(const Publication& publication, const Planned& file);
 

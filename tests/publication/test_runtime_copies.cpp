@@ -1,6 +1,8 @@
 // Copies for the desktop in a private runtime folder, made from a publication folder standing in for an image:
 // what is copied and how it is named, its removal, the leftovers of a run that is gone, and what is refused.
 #include "FolderPublication.h"
+#include "ImageMaker.h"
+#include "PublicationOpener.h"
 #include "RuntimeCopies.h"
 
 #include <QDir>
@@ -234,6 +236,52 @@ private Q_SLOTS:
         QVERIFY2(copies.problem().contains(name.section(u'/', -1)), qPrintable(copies.problem()));
         QVERIFY(copies.folder().isEmpty());
         QVERIFY(QDir(runtime.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+    }
+
+    void fromAnImage_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("program");
+        QTest::addColumn<QStringList>("files");
+        // The link beside the program leads to the top of the image: not copied.
+        QTest::newRow("program from a Rock Ridge image, with its folder")
+            << u"r.iso"_qs << u"sub/run.sh"_qs << true
+            << QStringList{u"SUB/DEEP/X.TXT 600"_qs, u"SUB/RUN.SH 700"_qs, u"SUB/测试文件名.TXT 600"_qs};
+        QTest::newRow("document with a GBK name from a zip")
+            << u"deflated.zip"_qs << u"SUB/测试文件名.TXT"_qs << false << QStringList{u"SUB/测试文件名.TXT 600"_qs};
+    }
+
+    // The image's own copies: in the runtime folder the environment names, gone with the publication.
+    void fromAnImage()
+    {
+        QFETCH(QString, image);
+        QFETCH(QString, name);
+        QFETCH(bool, program);
+        QFETCH(QStringList, files);
+        QTemporaryDir work;
+        QTemporaryDir runtime;
+        const ImageMaker maker(work.path());
+        const QString failure = maker.make(image);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        OpenedPublication opened = openPublication(QFile::encodeName(maker.path(image)));
+        qputenv("XDG_RUNTIME_DIR", before);
+        QVERIFY(opened.publication);
+        const Resource resource = opened.publication->find(PublicationPath::fromText(name));
+        const std::optional<LocalFile> local =
+            opened.publication->localFile(resource, program ? LocalFileUse::Program : LocalFileUse::Document);
+        QVERIFY2(local, qPrintable(opened.publication->localFileProblem()));
+        const QStringList folders = copyFolders(runtime.path());
+        QCOMPARE(folders.size(), 1);
+        const QString folder = runtime.filePath(folders.first());
+        QCOMPARE(filesBelow(folder), files);
+        QFile copy(QFile::decodeName(local->nativePath));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), opened.publication->read(resource, 1 << 20));
+        opened.publication.reset();
+        QVERIFY(copyFolders(runtime.path()).isEmpty());
     }
 
     void missingOrFolderNotCopied()
