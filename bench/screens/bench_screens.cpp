@@ -50,8 +50,8 @@ public:
 
 class NoShell : public ShellService {
 public:
-    void runProgram(const QString&) override {}
-    void shellOpen(const QString&) override {}
+    void runProgram(const PublicationPath&) override {}
+    void shellOpen(const PublicationPath&) override {}
     void openLink(const QString&) override {}
 };
 

@@ -11,6 +11,7 @@
 #include "ProgramArguments.h"
 #include "PublicationOpener.h"
 #include "PublicationStart.h"
+#include "RuntimeCopies.h"
 #include "ScreenContext.h"
 #include "ShellService.h"
 #include "SoundClientSetup.h"
@@ -30,6 +31,8 @@ int main(int argc, char* argv[])
     keepSoundClientFromWriting();
     OpenedPublication opened = openPublication(request.publication);
     reportPublicationProblem(opened);
+    // Copies a crashed run handed to the desktop; this run's own are removed when the publication goes.
+    RuntimeCopies::removeLeftovers();
     prepareGraphics(opened.publication.get(), opened.roots);
     ProgramNameOnly qtArguments(argc, argv);
     QApplication application(qtArguments.argc(), qtArguments.argv());
@@ -44,7 +47,7 @@ int main(int argc, char* argv[])
     opened = std::move(*chosen);
     if (endsAtOnce(opened))
         return refusePublication(opened, messages);
-    DesktopShellService shell(messages);
+    DesktopShellService shell(messages, opened.publication.get());
     LazySoundServices sound;
     LazyBrowserEngine browser;
     QtProcessControl process;

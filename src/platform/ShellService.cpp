@@ -1,11 +1,11 @@
 #include "ShellService.h"
 
-#include "Files.h"
 #include "MessageService.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -19,31 +19,29 @@ bool hasProgramSuffix(const QString& name)
     return suffixes.contains(QFileInfo(name).suffix().toLower());
 }
 
-// The name the file has on disk, also for a path that is a link to a descriptor held open (a GBK name).
-QString nameOnDisk(const QString& path)
+// The last part of the name as stored, decoded: the name the reader would know the file by.
+QString storedName(const Resource& resource)
 {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return QFileInfo(canonical.isEmpty() ? path : canonical).fileName();
+    return nameForMessages(resource.storedPath.mid(resource.storedPath.lastIndexOf('/') + 1));
 }
 
 } // namespace
 
-bool isProgramFile(const QString& path)
+bool isProgramFile(const Resource& resource, const QByteArray& head)
 {
-    if (hasProgramSuffix(nameOnDisk(path)))
+    const QStringList& parts = resource.path.parts();
+    const QString asked = parts.isEmpty() ? QString() : parts.last();
+    if (hasProgramSuffix(asked) || hasProgramSuffix(storedName(resource)) || resource.executable)
         return true;
-    RegularFile file(path);
-    if (!file.isOpen())
-        return false;
-    if (file.isExecutable())
-        return true;
-    const QByteArray head = file.read(4);
     return head.startsWith("\x7f"
                            "ELF") ||
            head.startsWith("#!") || head.startsWith("MZ");
 }
 
-DesktopShellService::DesktopShellService(MessageService& messages) : m_messages(messages) {}
+DesktopShellService::DesktopShellService(MessageService& messages, Publication* publication)
+    : m_messages(messages), m_publication(publication)
+{
+}
 
 QString DesktopShellService::programQuestion(const QString& fileName)
 {
@@ -51,21 +49,39 @@ QString DesktopShellService::programQuestion(const QString& fileName)
 }
 
 // Never started here: the desktop decides what a file is, as for any document.
-void DesktopShellService::runProgram(const QString& path)
+void DesktopShellService::runProgram(const PublicationPath& path)
 {
-    shellOpen(path);
+    handOver(path);
 }
 
-void DesktopShellService::shellOpen(const QString& path)
+void DesktopShellService::shellOpen(const PublicationPath& path)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    handOver(path);
+}
+
+void DesktopShellService::handOver(const PublicationPath& path)
+{
+    if (!m_publication || !path.isValid() || path.parts().isEmpty())
         return;
-    if (!m_programsAgreed && isProgramFile(path)) {
-        if (!m_messages.askQuestion(programQuestion(nameOnDisk(path))))
+    const Resource resource = m_publication->find(path);
+    // Only a file: a FIFO or a device named like a video would block whoever opens it.
+    if (resource.kind != ResourceKind::File)
+        return;
+    const bool program = isProgramFile(resource, m_publication->readHead(resource, 4));
+    if (program && !m_programsAgreed) {
+        if (!m_messages.askQuestion(programQuestion(storedName(resource))))
             return;
         m_programsAgreed = true;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const std::optional<LocalFile> local =
+        m_publication->localFile(resource, program ? LocalFileUse::Program : LocalFileUse::Document);
+    if (local) {
+        QDesktopServices::openUrl(local->url);
+        return;
+    }
+    const QString problem = m_publication->localFileProblem();
+    if (!problem.isEmpty())
+        m_messages.showMessage(problem, 48, QString());
 }
 
 QUrl webAddress(const QString& address)

@@ -185,9 +185,9 @@ std::unique_ptr<ResourceStream> ImagePublication::stream(const Resource& resourc
     return m_reader->stream(resource.storedPath);
 }
 
-std::optional<LocalFile> ImagePublication::localFile(const Resource&, LocalFileUse)
+std::optional<LocalFile> ImagePublication::localFile(const Resource& resource, LocalFileUse use)
 {
-    return std::nullopt;
+    return m_copies.copy(*this, resource, use);
 }
 
 QList<Entry> ImagePublication::list(const PublicationPath& folder) const

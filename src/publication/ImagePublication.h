@@ -3,6 +3,7 @@
 #include "Publication.h"
 
 #include "ImageReader.h"
+#include "RuntimeCopies.h"
 
 #include <optional>
 
@@ -22,7 +23,9 @@ public:
     QByteArray read(const Resource& resource, qint64 maxBytes, ReadProblem* problem = nullptr) const override;
     QByteArray readHead(const Resource& resource, qint64 bytes) const override;
     std::unique_ptr<ResourceStream> stream(const Resource& resource) const override;
+    // A copy in the private runtime folder: an image holds no file the desktop could open.
     std::optional<LocalFile> localFile(const Resource& resource, LocalFileUse use) override;
+    QString localFileProblem() const override { return m_copies.problem(); }
     QList<Entry> list(const PublicationPath& folder) const override;
 
 private:
@@ -34,4 +37,5 @@ private:
 
     QByteArray m_origin;
     std::unique_ptr<ImageReader> m_reader;
+    RuntimeCopies m_copies;
 };

@@ -90,6 +90,8 @@ public:
     virtual std::unique_ptr<ResourceStream> stream(const Resource& resource) const = 0;
     // A real file for the desktop.
     virtual std::optional<LocalFile> localFile(const Resource& resource, LocalFileUse use) = 0;
+    // Why the last localFile() of an existing file gave none, in the reader's words; empty when nothing went wrong.
+    virtual QString localFileProblem() const { return {}; }
     // The entries of a folder, names as stored.
     virtual QList<Entry> list(const PublicationPath& folder) const = 0;
 };

@@ -17,6 +17,7 @@ public:
     QByteArray readHead(const Resource& resource, qint64 bytes) const override;
     std::unique_ptr<ResourceStream> stream(const Resource& resource) const override;
     std::optional<LocalFile> localFile(const Resource& resource, LocalFileUse use) override;
+    QString localFileProblem() const override { return m_top->localFileProblem(); }
     QList<Entry> list(const PublicationPath& folder) const override;
 
 private:

@@ -52,13 +52,13 @@ bool isSafeRunExtension(const QString& extension)
            !extension.contains(QStringLiteral(".."));
 }
 
-QString runFilePath(const ScreenContext& context, const QString& column)
+PublicationPath runFilePath(const ScreenContext& context, const QString& column)
 {
     const AppState& state = context.state;
     if (!isSafeRunExtension(state.runExtension))
         return {};
-    return resourcePath(context.platform, u"\\avi\\" + state.currentMainNo + u'-' + state.currentSubNo + u'-' + column +
-                                              u'.' + state.runExtension);
+    return PublicationPath::fromResourceName(u"\\avi\\" + state.currentMainNo + u'-' + state.currentSubNo + u'-' +
+                                             column + u'.' + state.runExtension);
 }
 
 int periodFromSeconds(const QString& seconds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PublicationPath.h"
+
 #include <QRect>
 #include <QString>
 
@@ -28,8 +30,8 @@ QString twoDigits(int number);
 // A run extension that could lead out of the resource folder is refused.
 bool isSafeRunExtension(const QString& extension);
 
-// "\avi\M-S-n.ext" as a full path, or empty when the extension is refused.
-QString runFilePath(const ScreenContext& context, const QString& column);
+// "\avi\M-S-n.ext" in the publication; invalid when the extension is refused.
+PublicationPath runFilePath(const ScreenContext& context, const QString& column);
 
 // Timer period from a seconds text: trunc(seconds x 1000); no number, zero or negative stops it.
 int periodFromSeconds(const QString& seconds);

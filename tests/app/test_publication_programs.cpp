@@ -9,7 +9,14 @@
 #include "TestPlatform.h"
 #include "TestPublication.h"
 
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <QStringEncoder>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 class TestPublicationPrograms : public QObject {
     Q_OBJECT
@@ -18,23 +25,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("intro");
         QTest::addColumn<bool>("yes");
-        QTest::newRow("intro, yes") << true << true;
-        QTest::newRow("intro, no") << true << false;
-        QTest::newRow("outro, yes") << false << true;
-        QTest::newRow("outro, no") << false << false;
+        QTest::addColumn<bool>("gbk"); // the program's name stored in GBK bytes, as copied from an old disc
+        QTest::newRow("intro, yes") << true << true << false;
+        QTest::newRow("intro, no") << true << false << false;
+        QTest::newRow("outro, yes") << false << true << false;
+        QTest::newRow("outro, no") << false << false << false;
+        QTest::newRow("intro, yes, name in GBK bytes") << true << true << true;
+        QTest::newRow("outro, yes, name in GBK bytes") << false << true << true;
     }
 
     void introAndOutroPrograms()
     {
         QFETCH(bool, intro);
         QFETCH(bool, yes);
+        QFETCH(bool, gbk);
         const QString name = intro ? u"片头执行.exe"_qs : u"片尾执行.exe"_qs;
         TestPublication publication;
         publication.setText(intro ? u"片头/片头类型"_qs : u"片尾/片尾类型"_qs, u"3"_qs);
-        publication.writeRaw(u"exe/"_qs + name, "MZ");
+        QVERIFY(QDir().mkpath(publication.file(u"exe"_qs)));
+        QStringEncoder encoder("GB18030");
+        const QByteArray stored = QFile::encodeName(publication.file(u"exe"_qs)) + '/' +
+                                  (gbk ? QByteArray(encoder.encode(name)) : name.toUtf8());
+        // By bytes: a GBK name has no QString that would give it back, nor does QTemporaryDir remove it.
+        const int program = ::open(stored.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(program >= 0);
+        const auto removed = qScopeGuard([&stored] { ::unlink(stored.constData()); });
+        QCOMPARE(::write(program, "MZ", 2), ssize_t(2));
+        QCOMPARE(::close(program), 0);
         publication.writeStartSml();
         TestPlatform test(publication.path());
-        DesktopShellService shell(test.messages);
+        DesktopShellService shell(test.messages, test.platform.publication);
         test.platform.shell = &shell;
         test.messages.answers = {yes};
         bool endedWhileAsked = true;
@@ -53,8 +73,9 @@ private Q_SLOTS:
         QCOMPARE(test.log.only(u"question"_qs),
                  QStringList{u"question "_qs + DesktopShellService::programQuestion(name)});
         QVERIFY(!endedWhileAsked);
+        // The desktop gets the file by the bytes of its name.
         QCOMPARE(desktop.opened,
-                 yes ? QList<QUrl>{QUrl::fromLocalFile(publication.file(u"exe/"_qs + name))} : QList<QUrl>());
+                 yes ? QList<QUrl>{QUrl::fromEncoded("file://" + stored.toPercentEncoding("/"))} : QList<QUrl>());
     }
 };
 

@@ -163,9 +163,7 @@ private Q_SLOTS:
         // The intro program starts at the main menu's first activation, not during the start sequence.
         QVERIFY(test.log.only(u"runProgram"_qs).isEmpty());
         QTRY_VERIFY(mainMenu->firstActivationDone());
-        const QStringList expected =
-            runsProgram ? QStringList{u"runProgram "_qs + publication.file(QStringLiteral("exe/片头执行.exe"))}
-                        : QStringList();
+        const QStringList expected = runsProgram ? QStringList{u"runProgram exe/片头执行.exe"_qs} : QStringList();
         QCOMPARE(test.log.only(u"runProgram"_qs), expected);
     }
 

@@ -75,11 +75,16 @@ class Session:
         self.player = subprocess.Popen(command, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                        text=True)
 
-    def check_nothing_written(self, trace):
+    def check_nothing_written(self, trace, runtime_copies=False):
         """Fails on any file the traced processes opened for writing, created, renamed or removed, apart from
-        /dev, /proc and the sound server's runtime folder."""
+        /dev, /proc and the sound server's runtime folder; with runtime_copies (a reading that runs something from
+        an image) also the player's private folder of copies, $XDG_RUNTIME_DIR/folio-XXXXXX."""
         below = ["/dev", "/proc"] + [os.path.join(self.env[name], sub) for name, sub in
                                      (("PULSE_RUNTIME_PATH", ""), ("XDG_RUNTIME_DIR", "pulse")) if self.env.get(name)]
+        if runtime_copies and self.env.get("XDG_RUNTIME_DIR"):
+            copies = re.compile(re.escape(os.path.normpath(self.env["XDG_RUNTIME_DIR"])) + r"/folio-[A-Za-z0-9]{6}(/|$)")
+        else:
+            copies = None
         lines = _trace_lines(trace)
         writes = set()
         for line in lines:
@@ -91,7 +96,7 @@ class Session:
                 continue
             for path in re.findall(r'"((?:[^"\\]|\\.)*)"', arguments):
                 path = os.path.normpath(path)
-                if not any(_below(path, folder) for folder in below):
+                if not any(_below(path, folder) for folder in below) and not (copies and copies.match(path)):
                     writes.add("%s %s" % (name, path))
         self.check(len(lines) > 100, "strace saw the player's file calls (%d)" % len(lines))
         self.check(not writes, "the reading wrote nothing" + "".join("\n     " + w for w in sorted(writes)[:20]))

@@ -1,20 +1,28 @@
 // The real shell service up to the desktop: what it hands QDesktopServices, and the reader's question before a
 // publication's program. Handlers for every scheme involved catch what would otherwise reach the desktop.
 #include "DesktopRecorder.h"
+#include "FolderPublication.h"
 #include "MessageService.h"
+#include "ResourceStream.h"
+#include "RuntimeCopies.h"
 #include "ShellService.h"
 #include "TestPlatform.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,6 +42,63 @@ QString question(const QString& name)
 {
     return u"question " + DesktopShellService::programQuestion(name);
 }
+
+// By bytes: a GBK name has no QString that would give it back.
+bool writeNative(const QByteArray& path, const QByteArray& bytes)
+{
+    const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file < 0)
+        return false;
+    const bool written = ::write(file, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(file) == 0 && written;
+}
+
+std::unique_ptr<FolderPublication> openFolder(const QTemporaryDir& dir)
+{
+    return FolderPublication::open(QFile::encodeName(dir.path()));
+}
+
+PublicationPath named(const QString& name)
+{
+    return PublicationPath::fromText(name);
+}
+
+// Files as an image gives them: read through the folder, handed over as runtime copies.
+class CopyingPublication : public Publication {
+public:
+    CopyingPublication(std::unique_ptr<Publication> source, const QByteArray& runtimeFolder)
+        : m_source(std::move(source)), m_copies(runtimeFolder)
+    {
+    }
+    QByteArray origin() const override { return m_source->origin(); }
+    QString kindName() const override { return m_source->kindName(); }
+    Resource find(const PublicationPath& path) const override { return m_source->find(path); }
+    using Publication::read;
+    QByteArray read(const Resource& resource, qint64 maxBytes, ReadProblem* problem) const override
+    {
+        return m_source->read(resource, maxBytes, problem);
+    }
+    QByteArray readHead(const Resource& resource, qint64 bytes) const override
+    {
+        return m_source->readHead(resource, bytes);
+    }
+    std::unique_ptr<ResourceStream> stream(const Resource& resource) const override
+    {
+        return m_source->stream(resource);
+    }
+    std::optional<LocalFile> localFile(const Resource& resource, LocalFileUse use) override
+    {
+        return m_copies.copy(*this, resource, use);
+    }
+    QString localFileProblem() const override { return m_copies.problem(); }
+    QList<Entry> list(const PublicationPath& folder) const override { return m_source->list(folder); }
+
+    const RuntimeCopies& copies() const { return m_copies; }
+
+private:
+    std::unique_ptr<Publication> m_source;
+    RuntimeCopies m_copies;
+};
 
 } // namespace
 
@@ -126,7 +191,7 @@ private Q_SLOTS:
         DesktopRecorder desktop;
         CallLog log;
         RecordingMessages messages(log);
-        DesktopShellService shell(messages);
+        DesktopShellService shell(messages, nullptr);
         shell.openLink(address);
         QCOMPARE(desktop.opened, handed.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(handed)});
         QCOMPARE(isWebAddress(address), !handed.isEmpty());
@@ -165,7 +230,9 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QString path = writeFile(dir, name, bytes, executable);
         QVERIFY(!path.isEmpty());
-        QCOMPARE(isProgramFile(path), program);
+        const std::unique_ptr<FolderPublication> publication = openFolder(dir);
+        const Resource resource = publication->find(named(name));
+        QCOMPARE(isProgramFile(resource, publication->readHead(resource, 4)), program);
 
         // Intro and outro programs, and the files of entries and columns, all take the same road.
         for (const bool intro : {true, false}) {
@@ -174,11 +241,11 @@ private Q_SLOTS:
                 CallLog log;
                 RecordingMessages messages(log);
                 messages.answers = {yes};
-                DesktopShellService shell(messages);
+                DesktopShellService shell(messages, publication.get());
                 if (intro)
-                    shell.runProgram(path);
+                    shell.runProgram(named(name));
                 else
-                    shell.shellOpen(path);
+                    shell.shellOpen(named(name));
                 QCOMPARE(log.calls, program ? QStringList{question(name)} : QStringList());
                 QCOMPARE(desktop.opened, !program || yes ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>());
             }
@@ -196,13 +263,14 @@ private Q_SLOTS:
         CallLog log;
         RecordingMessages messages(log);
         messages.answers = {false, true};
-        DesktopShellService shell(messages);
+        const std::unique_ptr<FolderPublication> publication = openFolder(dir);
+        DesktopShellService shell(messages, publication.get());
 
-        shell.runProgram(intro);
+        shell.runProgram(named(u"片头执行.exe"_qs));
         QVERIFY(desktop.opened.isEmpty());
-        shell.shellOpen(entry);
-        shell.shellOpen(entry);
-        shell.runProgram(outro);
+        shell.shellOpen(named(u"01-02-1.exe"_qs));
+        shell.shellOpen(named(u"01-02-1.exe"_qs));
+        shell.runProgram(named(u"片尾执行.exe"_qs));
         QCOMPARE(log.calls, (QStringList{question(u"片头执行.exe"_qs), question(u"01-02-1.exe"_qs)}));
         QCOMPARE(desktop.opened,
                  (QList<QUrl>{QUrl::fromLocalFile(entry), QUrl::fromLocalFile(entry), QUrl::fromLocalFile(outro)}));
@@ -219,8 +287,9 @@ private Q_SLOTS:
         messages.answers = {true};
         int openedMeanwhile = -1;
         messages.whileNextOpen([&] { openedMeanwhile = int(desktop.opened.size()); });
-        DesktopShellService shell(messages);
-        shell.runProgram(program);
+        const std::unique_ptr<FolderPublication> publication = openFolder(dir);
+        DesktopShellService shell(messages, publication.get());
+        shell.runProgram(named(u"片头执行.exe"_qs));
         QCOMPARE(openedMeanwhile, 0);
         QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(program)});
     }
@@ -231,25 +300,92 @@ private Q_SLOTS:
         QTest::newRow("missing") << u"missing"_qs;
         QTest::newRow("empty path") << u"empty path"_qs;
         QTest::newRow("FIFO named a video") << u"fifo"_qs;
+        QTest::newRow("folder named a video") << u"folder"_qs;
     }
 
-    // No question for a file that is not there, and no wait on a FIFO.
+    // No question for a file that is not there, and nothing that would block whoever opens it.
     void nothingToOpen()
     {
         QFETCH(QString, kind);
         QTemporaryDir dir;
-        QString path = dir.filePath(u"01-01-1.avi"_qs);
-        if (kind == u"empty path")
-            path.clear();
+        const QString name = kind == u"empty path" ? QString() : u"01-01-1.avi"_qs;
         if (kind == u"fifo")
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(name)).constData(), 0600), 0);
+        if (kind == u"folder")
+            QVERIFY(QDir(dir.path()).mkdir(name));
         DesktopRecorder desktop;
         CallLog log;
         RecordingMessages messages(log);
-        DesktopShellService shell(messages);
-        shell.runProgram(path);
+        const std::unique_ptr<FolderPublication> publication = openFolder(dir);
+        DesktopShellService shell(messages, publication.get());
+        shell.runProgram(named(name));
+        shell.shellOpen(named(name));
         QVERIFY(log.calls.isEmpty());
-        QCOMPARE(desktop.opened.size(), kind == u"fifo" ? 1 : 0);
+        QVERIFY(desktop.opened.isEmpty());
+    }
+
+    void storedNamesReachTheDesktop_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("video") << u"avi/片头.avi"_qs << QByteArray("RIFF");
+        QTest::newRow("program") << u"exe/片头执行.exe"_qs << QByteArray("MZ");
+    }
+
+    // A name stored in GBK bytes, as copied from an old disc: the desktop gets the file by those bytes, and the
+    // reader is asked about the program by its name.
+    void storedNamesReachTheDesktop()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString folder = name.section(u'/', 0, 0);
+        QVERIFY(QDir(dir.path()).mkdir(folder));
+        QStringEncoder gbk("GB18030");
+        const QByteArray stored =
+            QFile::encodeName(dir.filePath(folder)) + '/' + QByteArray(gbk.encode(name.section(u'/', 1)));
+        QVERIFY(writeNative(stored, bytes));
+        const auto removed = qScopeGuard([&stored] { ::unlink(stored.constData()); }); // beyond QTemporaryDir
+        DesktopRecorder desktop;
+        CallLog log;
+        RecordingMessages messages(log);
+        messages.answers = {true};
+        const std::unique_ptr<FolderPublication> publication = openFolder(dir);
+        DesktopShellService shell(messages, publication.get());
+        shell.shellOpen(named(name));
+        QCOMPARE(log.calls, bytes == "MZ" ? QStringList{question(name.section(u'/', 1))} : QStringList());
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromEncoded("file://" + stored.toPercentEncoding("/"))});
+    }
+
+    void imageFilesAreCopies_data()
+    {
+        QTest::addColumn<bool>("runtimeFolder");
+        QTest::newRow("copied into the private runtime folder") << true;
+        QTest::newRow("no runtime folder: refused, and said why") << false;
+    }
+
+    // From an image the desktop gets a copy; where none can be made the reader is told, and nothing is opened.
+    void imageFilesAreCopies()
+    {
+        QFETCH(bool, runtimeFolder);
+        QTemporaryDir dir;
+        QTemporaryDir runtime;
+        QVERIFY(!writeFile(dir, u"01-01-1.avi"_qs, "RIFF", false).isEmpty());
+        CopyingPublication image(openFolder(dir), runtimeFolder ? QFile::encodeName(runtime.path()) : QByteArray());
+        DesktopRecorder desktop;
+        CallLog log;
+        RecordingMessages messages(log);
+        DesktopShellService shell(messages, &image);
+        shell.shellOpen(named(u"01-01-1.avi"_qs));
+        if (runtimeFolder) {
+            QVERIFY(messages.messages.isEmpty());
+            QCOMPARE(desktop.opened,
+                     QList<QUrl>{QUrl::fromLocalFile(QFile::decodeName(image.copies().folder()) + u"/01-01-1.avi")});
+        } else {
+            QCOMPARE(messages.messages.size(), 1);
+            QVERIFY(messages.messages.first().text.contains(u"XDG_RUNTIME_DIR"));
+            QVERIFY(desktop.opened.isEmpty());
+        }
     }
 };
 

@@ -203,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.test.state.currentColumnNo, u"1"_qs);
         QCOMPARE(fixture.test.state.currentMusicFile, fixture.path(u"mp3/03-02-1.mp3"_qs));
         QCOMPARE(page->findChild<QLineEdit*>(u"音乐文件编辑框"_qs)->text(), fixture.path(u"mp3/03-02-1.mp3"_qs));
-        QCOMPARE(page->findChild<QLineEdit*>(u"运行文件编辑框"_qs)->text(), fixture.path(u"avi/03-02-1.avi"_qs));
+        QCOMPARE(page->findChild<QLineEdit*>(u"运行文件编辑框"_qs)->text(), u"avi/03-02-1.avi"_qs);
         QCOMPARE(button(page, u"播放按钮"_qs)->tag(), u"1"_qs);
         QVERIFY(fixture.test.messages.messages.isEmpty());
     }
@@ -244,7 +244,7 @@ private Q_SLOTS:
         QCOMPARE(fixture.test.state.currentColumnNo, u"3"_qs);
         QCOMPARE(fixture.test.log.only(u"mp3Play"_qs),
                  QStringList{u"mp3Play "_qs + fixture.path(u"mp3/03-02-3.mp3"_qs) + u" 0"_qs});
-        QCOMPARE(page->findChild<QLineEdit*>(u"运行文件编辑框"_qs)->text(), fixture.path(u"avi/03-02-3.avi"_qs));
+        QCOMPARE(page->findChild<QLineEdit*>(u"运行文件编辑框"_qs)->text(), u"avi/03-02-3.avi"_qs);
         QCOMPARE(play->tag(), u"1"_qs);
         QVERIFY(looksLike(play->normalPicture(), Qt::green));
 
@@ -263,7 +263,7 @@ private Q_SLOTS:
         QTest::mouseClick(button(page, u"栏目2"_qs), Qt::LeftButton);
         fixture.test.log.clear();
         QTest::mouseClick(button(page, u"运行按钮"_qs), Qt::LeftButton);
-        QCOMPARE(fixture.test.log.calls, QStringList{u"shellOpen "_qs + fixture.path(u"avi/03-02-2.avi"_qs)});
+        QCOMPARE(fixture.test.log.calls, QStringList{u"shellOpen avi/03-02-2.avi"_qs});
         QVERIFY(page->isVisible());
     }
 

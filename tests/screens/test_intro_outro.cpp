@@ -181,7 +181,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("calls");
         QTest::newRow("0 ends at once") << u"0"_qs << false << QStringList{u"endProcess"_qs};
         QTest::newRow("3 runs the program and ends")
-            << u"3"_qs << false << QStringList{u"runProgram {dir}/exe/片尾执行.exe"_qs, u"endProcess"_qs};
+            << u"3"_qs << false << QStringList{u"runProgram exe/片尾执行.exe"_qs, u"endProcess"_qs};
         QTest::newRow("1 picture") << u"1"_qs << true << QStringList{u"musicPlay -1 {dir}/mp3/片尾音乐.mp3"_qs};
         QTest::newRow("7 empty window") << u"7"_qs << true << QStringList{u"musicPlay -1 {dir}/mp3/片尾音乐.mp3"_qs};
     }

@@ -155,8 +155,7 @@ private Q_SLOTS:
         SubMenuWindow* subMenu = fixture.open();
         QTest::mouseClick(subMenu->entry(4), Qt::LeftButton);
         QCOMPARE(fixture.test.state.currentSubNo, u"04"_qs);
-        const QStringList expected =
-            opened.isEmpty() ? QStringList() : QStringList{u"shellOpen "_qs + publication.file(opened)};
+        const QStringList expected = opened.isEmpty() ? QStringList() : QStringList{u"shellOpen "_qs + opened};
         QCOMPARE(fixture.test.log.only(u"shellOpen"_qs), expected);
         QVERIFY(subMenu->isVisible() && !subMenu->isBeingDestroyed());
         QVERIFY(!liveWindow<ContentWindow>());

@@ -78,8 +78,8 @@ private:
 class RecordingShell : public ShellService {
 public:
     explicit RecordingShell(CallLog& log) : m_log(log) {}
-    void runProgram(const QString& path) override { m_log.add(u"runProgram " + path); }
-    void shellOpen(const QString& path) override { m_log.add(u"shellOpen " + path); }
+    void runProgram(const PublicationPath& path) override { m_log.add(u"runProgram " + path.text()); }
+    void shellOpen(const PublicationPath& path) override { m_log.add(u"shellOpen " + path.text()); }
     void openLink(const QString& address) override { m_log.add(u"openLink " + address); }
 
 private:

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "FolderPublication.h"
 #include "Inspector.h"
+#include "Skin.h"
 
 #include <QFile>
 
@@ -28,14 +29,15 @@ void RecordingPlatform::showMessage(const QString& text, int style, const QStrin
     m_inspector.messageShown(text, style, title);
 }
 
-void RecordingPlatform::runProgram(const QString& path)
+void RecordingPlatform::runProgram(const PublicationPath& path)
 {
-    m_inspector.fileOpened(path);
+    shellOpen(path);
 }
 
-void RecordingPlatform::shellOpen(const QString& path)
+// The inspector judges the file the desktop would be given.
+void RecordingPlatform::shellOpen(const PublicationPath& path)
 {
-    m_inspector.fileOpened(path);
+    m_inspector.fileOpened(resourcePath(platform, path.text()));
 }
 
 void RecordingPlatform::openLink(const QString& address)

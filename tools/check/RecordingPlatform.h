@@ -32,8 +32,8 @@ public:
 
     void showMessage(const QString& text, int style, const QString& title) override;
 
-    void runProgram(const QString& path) override;
-    void shellOpen(const QString& path) override;
+    void runProgram(const PublicationPath& path) override;
+    void shellOpen(const PublicationPath& path) override;
     void openLink(const QString& address) override;
 
     void mp3Play(const QString& path, int percent, FeedbackLabel* receiver) override;

@@ -322,7 +322,8 @@ void ContentWindow::startColumnMusic(const QString& column)
     const QString musicPath = pageFile(QStringLiteral("mp3"), column, QStringLiteral("mp3"));
     m_controls.musicFileEdit->setText(musicPath);
     m_player->playMusicFile(m_player->knobStartPosition());
-    m_runFileEdit->setText(runFilePath(m_context, column));
+    const PublicationPath runFile = runFilePath(m_context, column);
+    m_runFileEdit->setText(runFile.isValid() ? runFile.text() : QString());
 }
 
 void ContentWindow::showColumn(const QString& column)
@@ -364,9 +365,9 @@ QList<QWidget*> ContentWindow::readingOrder() const
 
 void ContentWindow::runColumnFile()
 {
-    const QString path = m_runFileEdit->text();
-    if (!path.isEmpty())
-        m_context.platform.shell->shellOpen(path);
+    const QString text = m_runFileEdit->text();
+    if (!text.isEmpty())
+        m_context.platform.shell->shellOpen(PublicationPath::fromText(text));
 }
 
 void ContentWindow::returnToSubMenu()

@@ -96,7 +96,7 @@ void OutroWindow::setUp()
         } else if (state.outroKind == u"3") {
             m_browserBox->hide();
             m_context.platform.shell->runProgram(
-                resourcePath(m_context.platform, QStringLiteral("\\exe\\片尾执行.exe")));
+                PublicationPath::fromResourceName(QStringLiteral("\\exe\\片尾执行.exe")));
             endProcess();
             return;
         }

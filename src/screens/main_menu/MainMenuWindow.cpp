@@ -107,7 +107,7 @@ void MainMenuWindow::pictureStep()
 void MainMenuWindow::onFirstActivation()
 {
     if (m_context.state.introRunsProgram)
-        m_context.platform.shell->runProgram(resourcePath(m_context.platform, QStringLiteral("\\exe\\片头执行.exe")));
+        m_context.platform.shell->runProgram(PublicationPath::fromResourceName(QStringLiteral("\\exe\\片头执行.exe")));
 }
 
 void MainMenuWindow::chooseEntry(int number)

@@ -109,8 +109,8 @@ void SubMenuWindow::chooseEntry(int number)
         ContentWindow::load(m_context, m_context.mainMenuWindow);
         return;
     }
-    const QString path = runFilePath(m_context, QStringLiteral("1"));
-    if (!path.isEmpty())
+    const PublicationPath path = runFilePath(m_context, QStringLiteral("1"));
+    if (path.isValid())
         m_context.platform.shell->shellOpen(path);
 }
 
