@@ -47,7 +47,7 @@ struct Fixture {
         }
         return QString();
     }
-    QString music() const { return publication.file(QStringLiteral("mp3/01-01-1.mp3")); }
+    QString music() const { return QStringLiteral("mp3/01-01-1.mp3"); }
 
     TestPublication publication;
     TestPlatform test;
@@ -149,8 +149,8 @@ private Q_SLOTS:
         fixture.play->setTag(QStringLiteral("2"));
         fixture.page->findChild<QLineEdit*>(u"音乐文件编辑框"_qs)->setText(QStringLiteral("/elsewhere.mp3"));
         fixture.test.media.report(100);
-        QCOMPARE(fixture.test.log.calls, QStringList{u"mp3Play /elsewhere.mp3 0"_qs});
-        QCOMPARE(fixture.test.state.currentMusicFile, u"/elsewhere.mp3"_qs);
+        QCOMPARE(fixture.test.log.calls, QStringList{u"mp3Play elsewhere.mp3 0"_qs});
+        QCOMPARE(fixture.test.state.currentMusicFile, u"elsewhere.mp3"_qs);
         QCOMPARE(fixture.progressKnob->x(), 350);
         QCOMPARE(fixture.status->text(), u"unchanged"_qs);
         QCOMPARE(fixture.play->tag(), u"2"_qs);
