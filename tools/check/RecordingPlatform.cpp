@@ -45,14 +45,15 @@ void RecordingPlatform::openLink(const QString& address)
     m_inspector.linkOpened(address);
 }
 
-void RecordingPlatform::mp3Play(const QString& path, int, FeedbackLabel*)
+// The music is named by its publication path; the inspector judges the file it names in the folder.
+void RecordingPlatform::mp3Play(const MediaSource& source, int, QObject*)
 {
-    m_inspector.musicStarted(path);
+    m_inspector.musicStarted(resolveResourcePath(platform.runDirectory, source.key));
 }
 
-void RecordingPlatform::musicPlay(int, const QString& path)
+void RecordingPlatform::musicPlay(int, const MediaSource& source)
 {
-    m_inspector.musicStarted(path);
+    m_inspector.musicStarted(resolveResourcePath(platform.runDirectory, source.key));
 }
 
 void RecordingPlatform::navigate(BrowserBox*, const BrowserMovie& movie)

@@ -36,11 +36,11 @@ public:
     void shellOpen(const PublicationPath& path) override;
     void openLink(const QString& address) override;
 
-    void mp3Play(const QString& path, int percent, FeedbackLabel* receiver) override;
+    void mp3Play(const MediaSource& source, int percent, QObject* receiver) override;
     void mp3Pause() override {}
     void mp3Resume() override {}
     int mp3State() override { return 0; }
-    void musicPlay(int mode, const QString& path) override;
+    void musicPlay(int mode, const MediaSource& source) override;
     void musicStop() override {}
 
     int volumeOpen(int) override { return 1; }

@@ -161,6 +161,9 @@ std::optional<Book> readBook(const QString& folder, const PlayerSettings& settin
     }
     for (BookPage& page : book.pages) {
         for (BookColumn& column : page.columns) {
+            // The page names its music by publication path.
+            if (!column.musicPath.isEmpty())
+                column.musicPath = resolveResourcePath(folder, column.musicPath);
             if (failedFiles.contains(fileName(QStringLiteral("cug"), page, column.number, QStringLiteral("cug"))))
                 column.text.clear();
             if (failedFiles.contains(fileName(QStringLiteral("mp3"), page, column.number, QStringLiteral("mp3"))))
