@@ -8,9 +8,35 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <locale.h>
 #include <unistd.h>
 
 namespace {
+
+// 7z stores names in UTF-16, which libarchive turns into the thread's locale; the publication is opened before
+// Qt sets the locale from the environment, and in the "C" locale a Chinese name is dropped. So every pass runs
+// in UTF-8, whatever the reader's locale: stored names are then UTF-8 bytes.
+class Utf8Names {
+public:
+    Utf8Names() : m_utf8(newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr)))
+    {
+        if (m_utf8)
+            m_previous = uselocale(m_utf8);
+    }
+    ~Utf8Names()
+    {
+        if (m_utf8) {
+            uselocale(m_previous);
+            freelocale(m_utf8);
+        }
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    locale_t m_utf8;
+    locale_t m_previous = LC_GLOBAL_LOCALE;
+};
 
 // One pass of libarchive over the image's descriptor, by pread from its own position.
 class SevenZipSession {
@@ -91,6 +117,7 @@ private:
 
     const SevenZipLibrary& m_library;
     const ImageFile& m_file;
+    Utf8Names m_names; // made before the archive, dropped after it
     archive* m_archive = nullptr;
     bool m_opened = false;
     qint64 m_position = 0;

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <clocale>
 #include <thread>
 #include <vector>
 
@@ -81,6 +82,7 @@ private Q_SLOTS:
     void readsFromManyThreads();
     void damagedInputs_data();
     void damagedInputs();
+    void namesInTheStartLocale();
     void cleanupTestCase() { m_maker.reset(); }
 
 private:
@@ -191,6 +193,21 @@ void TestImageReaders::readsEveryKind()
     }
     char byte = 0;
     QCOMPARE(stream->readAt(music.size(), &byte, 1), 0);
+}
+
+// The player opens the publication before Qt sets the locale from the environment.
+void TestImageReaders::namesInTheStartLocale()
+{
+    QTemporaryDir dir;
+    ImageMaker maker(dir.path(), ImageMaker::NameBytes::Utf8);
+    const QString failure = maker.make(QStringLiteral("solid.7z"));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QByteArray locale = setlocale(LC_CTYPE, nullptr);
+    setlocale(LC_CTYPE, "C");
+    const OpenedImage opened = ImageReader::open(QFile::encodeName(maker.path(QStringLiteral("solid.7z"))));
+    setlocale(LC_CTYPE, locale.constData());
+    QVERIFY2(opened.reader, qPrintable(opened.detail));
+    QCOMPARE(opened.reader->read("SUB/" + maker.chineseName(), MaxBytes), QByteArray("gbk named\n"));
 }
 
 void TestImageReaders::readsFromManyThreads_data()
