@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The sample publication read from a disc image and from archives, made here with the tools people use
-(genisoimage with Joliet and Rock Ridge, zip), by the real player in an Xvfb display: given as the only
+(genisoimage with Joliet and Rock Ridge, zip, 7z), by the real player in an Xvfb display: given as the only
 argument, the image opens on its intro; Escape, Enter, Enter lead to the main menu, a sub-menu and a page
-showing its text. An image holding two publications shows the list of them: Enter opens the first, Escape ends
+showing its text, whose music plays from the image with its progress knob moving. An image holding two publications shows the list of them: Enter opens the first, Escape ends
 the program with code 0. An image without a publication gets a message naming the file, the same line on
 standard error, and exit code 2."""
 import os
@@ -23,6 +23,8 @@ def make_image(kind, tree, name):
     image = os.path.join(session.work, name + "." + kind)
     if kind == "iso":
         command = ["genisoimage", "-quiet", "-J", "-R", "-o", image, "."]
+    elif kind == "7z":
+        command = ["7z", "a", "-bd", "-bso0", image, "."]
     else:
         command = ["zip", "-q", "-r", image, "."]
     subprocess.run(command, cwd=tree, check=True)
@@ -59,6 +61,14 @@ def page_text_shows():
     return colours.isdigit() and int(colours) > 2
 
 
+def progress_bar():
+    """The pixels of the page's progress bar, to tell whether its knob has moved."""
+    left, top, width, height = place(settings, "内容页", "播放进度底图")
+    shot = os.path.join(session.work, "progress.png")
+    run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, 50 + left, 50 + top), shot)
+    return run("convert", shot, "-format", "%#", "info:").strip()
+
+
 def reading(kind, image):
     start(image)
     if not session.check_started(lambda: shows("片头图片.bmp"), "%s: the image opens on the intro" % kind):
@@ -71,12 +81,15 @@ def reading(kind, image):
     key("Return")
     check(wait_for(lambda: shows("内容页底图.bmp")), "%s: the first page" % kind)
     check(wait_for(page_text_shows, 15), "%s: the page shows its text" % kind)
+    check(wait_for(lambda: len(session.sink_inputs()) == 1), "%s: the page music plays" % kind)
+    before = progress_bar()
+    check(wait_for(lambda: progress_bar() != before, 15), "%s: the progress knob moves" % kind)
     out, err = stop()
     check(not [line for line in err.splitlines() if line.startswith("folio")],
           "%s: nothing on standard error (got %r)" % (kind, err[:300]))
 
 
-for kind in ("iso", "zip"):
+for kind in ("iso", "zip", "7z"):
     reading(kind, make_image(kind, sample, "sample"))
 
 # Two publications: the sample, and a copy without intro (so the one opened can be told by what shows first).
