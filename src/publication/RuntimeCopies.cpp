@@ -116,10 +116,14 @@ RuntimeCopies::RuntimeCopies(QByteArray runtimeFolder) : RuntimeCopies(std::move
 
 RuntimeCopies::~RuntimeCopies()
 {
-    if (m_folderDescriptor >= 0) {
+    const bool starting =
+        m_limits.startingMs > 0 && m_lastCopy.isValid() && !m_lastCopy.hasExpired(m_limits.startingMs);
+    if (m_folderDescriptor >= 0 && !starting) {
         removeBelow(m_folderDescriptor, 0);
         ::close(m_folderDescriptor);
         ::rmdir(m_folder.constData());
+    } else if (m_folderDescriptor >= 0) {
+        ::close(m_folderDescriptor);
     }
     if (m_lock >= 0)
         ::close(m_lock);
@@ -176,6 +180,7 @@ std::optional<LocalFile> RuntimeCopies::copy(const Publication& publication, con
             return std::nullopt;
         }
     }
+    m_lastCopy.start();
     LocalFile local;
     local.nativePath = m_folder + '/' + decodedPath(resource.storedPath);
     local.url = QUrl::fromEncoded("file://" + local.nativePath.toPercentEncoding("/"), QUrl::StrictMode);

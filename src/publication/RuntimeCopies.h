@@ -6,17 +6,23 @@
 #include <QHash>
 #include <QString>
 
+#include <QElapsedTimer>
+
 #include <optional>
 
 // Real files for the desktop made from a publication that has none (an image, an archive): the only files the
 // player ever writes. They go into one private folder "folio-XXXXXX" of the user's runtime folder, made on the
-// first copy and locked for the run, and removed when the object goes. Folders left by a run that ended without
-// removing its own are found by their free lock and removed at the next start.
+// first copy and locked for the run, and removed when the object goes (unless a copy was just handed over, see
+// Limits). Folders left by a run that ended without removing its own are found by their free lock and removed at
+// the next start.
 class RuntimeCopies {
 public:
     struct Limits {
         qint64 bytes = qint64(1) << 30; // of one copy, a program's folder included
         int entries = 10000;
+        // A copy handed over this shortly before the end stays for the next start's sweep: the outro hands a
+        // program to the desktop and ends at once, before the desktop has started it.
+        qint64 startingMs = 10000;
     };
 
     // runtimeFolder: the user's private runtime folder ($XDG_RUNTIME_DIR); empty: none, every copy is refused.
@@ -57,4 +63,5 @@ private:
     int m_folderDescriptor = -1;
     int m_lock = -1;
     QString m_problem;
+    QElapsedTimer m_lastCopy;
 };

@@ -148,16 +148,31 @@ private Q_SLOTS:
         QCOMPARE(copyFolders(runtime.path()).size(), 1);
     }
 
+    void removedWhenTheRunEnds_data()
+    {
+        QTest::addColumn<qint64>("startingMs");
+        QTest::addColumn<bool>("leftForTheNextStart");
+        QTest::newRow("handed over a while ago") << qint64(0) << false;
+        // The outro's program: the run ends right after the desktop was given it.
+        QTest::newRow("handed over just before the end") << qint64(60000) << true;
+    }
+
     void removedWhenTheRunEnds()
     {
+        QFETCH(qint64, startingMs);
+        QFETCH(bool, leftForTheNextStart);
         QTemporaryDir runtime;
         QByteArray folder;
         {
-            RuntimeCopies copies(QFile::encodeName(runtime.path()));
+            RuntimeCopies::Limits limits;
+            limits.startingMs = startingMs;
+            RuntimeCopies copies(QFile::encodeName(runtime.path()), limits);
             QVERIFY(copies.copy(*m_publication, find(u"exe/片头执行.exe"_qs), LocalFileUse::Program));
             folder = copies.folder();
             QVERIFY(QFileInfo::exists(QFile::decodeName(folder)));
         }
+        QCOMPARE(QFileInfo::exists(QFile::decodeName(folder)), leftForTheNextStart);
+        RuntimeCopies::removeLeftovers(QFile::encodeName(runtime.path()));
         QVERIFY(!QFileInfo::exists(QFile::decodeName(folder)));
         QVERIFY(QDir(runtime.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
     }
@@ -252,7 +267,8 @@ private Q_SLOTS:
             << u"deflated.zip"_qs << u"SUB/测试文件名.TXT"_qs << false << QStringList{u"SUB/测试文件名.TXT 600"_qs};
     }
 
-    // The image's own copies: in the runtime folder the environment names, gone with the publication.
+    // The image's own copies: in the runtime folder the environment names; just made, they outlive the
+    // publication until the next start's sweep.
     void fromAnImage()
     {
         QFETCH(QString, image);
@@ -281,6 +297,7 @@ private Q_SLOTS:
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), opened.publication->read(resource, 1 << 20));
         opened.publication.reset();
+        RuntimeCopies::removeLeftovers(QFile::encodeName(runtime.path()));
         QVERIFY(copyFolders(runtime.path()).isEmpty());
     }
 
