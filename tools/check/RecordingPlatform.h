@@ -10,9 +10,11 @@
 #include "ShellService.h"
 #include "VolumeService.h"
 
-#include <memory>
-
 class Inspector;
+
+// A file the screens hand over by name, as the publication names it: a path below the folder the screens were
+// given, or already the publication's own text.
+PublicationPath handedOverPath(const Publication& publication, const QString& path);
 
 // The platform the checker runs the screens on: every message, shell and media call and every resource read
 // goes to the inspector; nothing is shown, opened, played or ended. The volume opens and does nothing, so the
@@ -25,9 +27,8 @@ class RecordingPlatform : public MessageService,
                           public BrowserEngine,
                           public ResourceObserver {
 public:
-    RecordingPlatform(const QString& runDirectory, const PlayerSettings& settings, Inspector& inspector);
+    RecordingPlatform(Publication& publication, const PlayerSettings& settings, Inspector& inspector);
 
-    std::unique_ptr<Publication> publication; // the folder, opened when the platform is made
     Platform platform;
 
     void showMessage(const QString& text, int style, const QString& title) override;
@@ -53,9 +54,9 @@ public:
 
     void navigate(BrowserBox* box, const BrowserMovie& movie) override;
 
-    void resourceResolved(const QString& relative, const QString& path, ResourceMatch match) override;
-    void pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture) override;
-    void pageRead(const QString& path, PageFileStatus status, const QString& text) override;
+    void resourceResolved(const Resource& resource) override;
+    void pictureLoaded(QWidget* target, const Resource& resource, const PictureSlot& picture) override;
+    void pageRead(const Resource& resource, PageFileStatus status, const QString& text) override;
 
 private:
     Inspector& m_inspector;

@@ -3,11 +3,11 @@
 #include "AppState.h"
 #include "Checker.h"
 #include "ContentWindow.h"
-#include "Files.h"
 #include "FolderPublication.h"
 #include "PageTextBox.h"
 #include "PictureDecoder.h"
 #include "PublicationTitle.h"
+#include "RecordingPlatform.h"
 #include "Report.h"
 #include "ScreenSteps.h"
 #include "TextNumber.h"
@@ -15,7 +15,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QSet>
 
@@ -42,23 +41,20 @@ PageStyle styleOf(const AppState& state)
 }
 
 // The description's first phrase names the work; the whole of it describes it.
-void readTitle(const XmlDocument& document, const QString& folder, Book& book)
+void readTitle(const XmlDocument& document, const Publication& publication, Book& book)
 {
     QString description;
     if (document.getText(QStringLiteral("@1/说明"), description))
         book.description = description.simplified();
     book.title = publicationTitle(document);
     if (book.title.isEmpty())
-        book.title = QDir(folder).dirName();
+        book.title = QDir(nameForMessages(publication.origin())).dirName();
 }
 
-QByteArray coverPicture(const QString& folder)
+QByteArray coverPicture(const Publication& publication)
 {
-    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(folder));
-    if (!publication)
-        return {};
     const QByteArray bytes =
-        readPicture(*publication, publication->find(PublicationPath::fromResourceName(u"\\bmp\\主目录底图.bmp"_qs)));
+        readPicture(publication, publication.find(PublicationPath::fromResourceName(u"\\bmp\\主目录底图.bmp"_qs)));
     const QImage image = decodePictureBytes(bytes, CoverSize).image;
     if (image.isNull())
         return {};
@@ -71,6 +67,8 @@ QByteArray coverPicture(const QString& folder)
 // Collects the columns as the walk shows them.
 class PageCollector {
 public:
+    explicit PageCollector(const Publication& publication) : m_publication(publication) {}
+
     void columnShown(const ContentWindow& window, const AppState& state)
     {
         if (m_pages.isEmpty())
@@ -83,11 +81,13 @@ public:
         column.number = textToInt(state.currentColumnNo);
         if (const auto* box = window.findChild<const PageTextBox*>(QStringLiteral("文本框")))
             column.text = box->toPlainText().replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
-        if (const auto* music = window.findChild<const QLineEdit*>(QStringLiteral("音乐文件编辑框")))
-            column.musicPath = music->text();
+        if (const auto* music = window.findChild<const QLineEdit*>(QStringLiteral("音乐文件编辑框"));
+            music && !music->text().isEmpty())
+            column.music = handedOverPath(m_publication, music->text());
         m_pages.last().columns.append(column);
     }
 
+    const Publication& m_publication;
     QList<BookPage> m_pages;
     PageStyle m_style;
 };
@@ -123,20 +123,26 @@ QString BookPage::name() const
 
 std::optional<Book> readBook(const QString& folder, const PlayerSettings& settings, QString& problem)
 {
-    PageCollector collector;
-    const std::optional<CheckResult> result =
-        checkPublication(folder, settings, problem, [&collector](const ContentWindow& window, const AppState& state) {
+    if (!readablePublication(folder, problem))
+        return std::nullopt;
+    return readBook(FolderPublication::open(QFile::encodeName(folder)), settings);
+}
+
+Book readBook(std::shared_ptr<Publication> publication, const PlayerSettings& settings)
+{
+    PageCollector collector(*publication);
+    const CheckResult result =
+        checkPublication(*publication, settings, [&collector](const ContentWindow& window, const AppState& state) {
             collector.columnShown(window, state);
         });
-    if (!result)
-        return std::nullopt;
 
-    const QString startFile = resolveResourcePath(folder, QStringLiteral("\\start.sml"));
+    const Resource startFile = publication->find(PublicationPath::fromResourceName(u"start.sml"_qs));
     XmlDocument document;
-    document.load(startFile);
+    document.loadBytes(publication->read(startFile, XmlDocument::MaxFileBytes));
     Book book;
-    readTitle(document, folder, book);
-    book.modified = QFileInfo(startFile).lastModified().toUTC();
+    book.source = publication;
+    readTitle(document, *publication, book);
+    book.modified = startFile.modified.toUTC();
     book.style = collector.m_style;
     book.pages = collector.m_pages;
 
@@ -151,11 +157,11 @@ std::optional<Book> readBook(const QString& folder, const PlayerSettings& settin
     QString useMainMenu;
     if (document.getText(QStringLiteral("@1/@2/主目录/使用主目录"), useMainMenu) && useMainMenu == u"1") {
         wanted.insert(coverFile);
-        book.cover = coverPicture(folder);
+        book.cover = coverPicture(*publication);
     }
 
     QSet<QString> failedFiles;
-    for (const Finding* finding : problemsWith(*result, wanted)) {
+    for (const Finding* finding : problemsWith(result, wanted)) {
         failedFiles.insert(finding->file);
         book.leftOut.append(findingText(*finding));
     }
@@ -164,7 +170,7 @@ std::optional<Book> readBook(const QString& folder, const PlayerSettings& settin
             if (failedFiles.contains(fileName(QStringLiteral("cug"), page, column.number, QStringLiteral("cug"))))
                 column.text.clear();
             if (failedFiles.contains(fileName(QStringLiteral("mp3"), page, column.number, QStringLiteral("mp3"))))
-                column.musicPath.clear();
+                column.music = PublicationPath();
         }
     }
     if (wanted.contains(coverFile) && book.cover.isEmpty() && !failedFiles.contains(coverFile))
