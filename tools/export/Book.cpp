@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QSet>
 
@@ -143,6 +144,9 @@ Book readBook(std::shared_ptr<Publication> publication, const PlayerSettings& se
     book.source = publication;
     readTitle(document, *publication, book);
     book.modified = startFile.modified.toUTC();
+    // An image that keeps no times for its files: the image's own, so the package still says when it was made.
+    if (!book.modified.isValid())
+        book.modified = QFileInfo(QFile::decodeName(publication->origin())).lastModified().toUTC();
     book.style = collector.m_style;
     book.pages = collector.m_pages;
 
