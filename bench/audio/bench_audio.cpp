@@ -3,6 +3,7 @@
 // CPU of playing a 30 s MP3 to its end against `mpg123 -o pulse`, the cost of one seek step of a drag, of
 // one volume drag step (open, set, close), and for an hour of VBR without a seek table (made here) the cost of
 // the length scan and of a page's start: time on the UI thread, to the first sound and to the known length.
+// Then 50 seeks to random places in music read in place from a folder, an ISO image and zip archives.
 
 #include "AudioFixtures.h"
 #include "BenchFigure.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -65,7 +67,7 @@ double playToEnd(MediaService& media, const QString& path)
     });
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     const double before = cpuSeconds(RUSAGE_SELF);
-    media.mp3Play(path, 0, &label);
+    media.mp3Play(fileSource(path), 0, &label);
     if (media.mp3State() != 1)
         return -1;
     loop.exec();
@@ -120,9 +122,10 @@ void startFigures(PulseConnection& connection, const QString& path, const char* 
     std::vector<double> firstSound;
     std::vector<double> lengthKnown;
     StreamPlayer player(connection, "bench");
+    const MediaSource source = fileSource(path);
     for (int i = 0; i < 10; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        if (!player.start(path, 0, false)) {
+        if (!player.start(source, 0, false)) {
             std::fprintf(stderr, "%s: start failed\n", name);
             return;
         }
@@ -156,6 +159,59 @@ void startFigures(PulseConnection& connection, const QString& path, const char* 
     printFigure((prefix + "first_sound").c_str(), sound.median, "ms");
 }
 
+// Seek figures for one MP3 read in place from each kind of copy: what the decoding thread does for a drag
+// step (move the decoder, decode the first piece) and what a start costs (open and read the first frames).
+void seekFigures(const QDir& dir, const QString& path, const char* name, const char* key)
+{
+    QString problem;
+    const QMap<QString, MediaSource> copies = publishedCopies(dir, path, problem);
+    if (copies.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", name, qPrintable(problem));
+        return;
+    }
+    for (auto copy = copies.cbegin(); copy != copies.cend(); ++copy) {
+        Mp3Decoder scanned;
+        if (!scanned.openStream(copy->open()) || !scanned.scan()) {
+            std::fprintf(stderr, "%s from %s: no MP3\n", name, qPrintable(copy.key()));
+            return;
+        }
+        std::vector<double> opens;
+        for (int i = 0; i < 10; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            Mp3Decoder decoder;
+            decoder.openStream(copy->open());
+            opens.push_back(msSince(start));
+        }
+        // As the player decodes: a decoder that never scanned, the length from another.
+        Mp3Decoder decoder;
+        decoder.openStream(copy->open());
+        std::vector<double> seeks;
+        std::vector<unsigned char> piece(8 * 1024);
+        QRandomGenerator random(7);
+        for (int i = 0; i < 50; ++i) {
+            const int percent = random.bounded(0, 100);
+            const auto start = std::chrono::steady_clock::now();
+            bool atEnd = false;
+            if (!decoder.seek(Mp3Decoder::frameAtPercent(scanned.lengthFrames(), percent)) ||
+                decoder.read(piece.data(), piece.size(), atEnd) == 0) {
+                std::fprintf(stderr, "%s from %s: seek to %d %% failed\n", name, qPrintable(copy.key()), percent);
+                return;
+            }
+            seeks.push_back(msSince(start));
+        }
+        const Figures seek = figures(seeks);
+        const Figures open = figures(opens);
+        std::printf("%s from %s: 50 random seeks, median %.2f ms, max %.2f ms (goal <= 16 ms); open and first "
+                    "frames median %.2f ms\n",
+                    name, qPrintable(copy.key()), seek.median, seek.max, open.median);
+        const std::string prefix =
+            std::string("audio.seek.") + key + '.' + QString(copy.key()).replace(u' ', u'_').toStdString() + '.';
+        printFigure((prefix + "median").c_str(), seek.median, "ms");
+        printFigure((prefix + "max").c_str(), seek.max, "ms");
+        printFigure((prefix + "open").c_str(), open.median, "ms");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,13 +241,14 @@ int main(int argc, char** argv)
 
     // 2. One drag step on the open file: restart at a new percent.
     FeedbackLabel label(QStringLiteral("progress"), QString(), nullptr);
-    services.media->mp3Play(mp3, 0, &label);
+    const MediaSource thirty = fileSource(mp3);
+    services.media->mp3Play(thirty, 0, &label);
     std::vector<double> seeks;
     QRandomGenerator random(42);
     for (int i = 0; i < 300; ++i) {
         const int percent = random.bounded(0, 100);
         const auto start = std::chrono::steady_clock::now();
-        services.media->mp3Play(mp3, percent, &label);
+        services.media->mp3Play(thirty, percent, &label);
         seeks.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         // Mouse moves come some milliseconds apart; meanwhile the decoder refills the stream.
         QElapsedTimer gap;
@@ -240,5 +297,20 @@ int main(int argc, char** argv)
     std::printf("60-minute VBR without seek table: %lld bytes\n", static_cast<long long>(hourFile.size()));
     startFigures(*services.connection, hourFile.fileName(), "60 min VBR, no seek table", "hour_vbr");
     startFigures(*services.connection, mp3, "30 s CBR", "cbr");
+
+    // 5. Seeks in music read in place: 30 s CBR, and five minutes of VBR without a seek table.
+    const QString five = dir.filePath(QStringLiteral("five.mp3"));
+    QFile fiveFile(five);
+    if (!tenFile.seek(0) || !fiveFile.open(QIODevice::WriteOnly) ||
+        fiveFile.write(tenFile.readAll().repeated(30)) <= 0) {
+        std::fprintf(stderr, "could not make five minutes\n");
+        return 1;
+    }
+    fiveFile.close();
+    const QDir folder(dir.path());
+    folder.mkpath(QStringLiteral("cbr"));
+    folder.mkpath(QStringLiteral("vbr"));
+    seekFigures(QDir(folder.filePath(QStringLiteral("cbr"))), mp3, "30 s CBR", "cbr");
+    seekFigures(QDir(folder.filePath(QStringLiteral("vbr"))), five, "5 min VBR, no seek table", "vbr");
     return 0;
 }

@@ -36,6 +36,11 @@ bool Mp3Decoder::open(const QString& path)
     return !m_handle && openSource(Mp3Source::openFile(path));
 }
 
+bool Mp3Decoder::openStream(std::unique_ptr<ResourceStream> stream)
+{
+    return !m_handle && openSource(Mp3Source::fromStream(std::move(stream)));
+}
+
 bool Mp3Decoder::openBytes(QByteArray bytes)
 {
     return !m_handle && openSource(Mp3Source::fromBytes(std::move(bytes)));

@@ -9,6 +9,7 @@
 #include <memory>
 
 class Mp3Source;
+class ResourceStream;
 struct mpg123_handle_struct;
 
 // An MP3 file decoded to signed 16-bit native-endian samples at the file's own rate and channel count.
@@ -24,6 +25,8 @@ public:
     // that does not start like a playable MP3: a missing, empty, truncated or random file, a directory or a
     // device.
     bool open(const QString& path);
+    // The same over a stream, read through a window of its own; false for a null stream.
+    bool openStream(std::unique_ptr<ResourceStream> stream);
     // The same over bytes in memory.
     bool openBytes(QByteArray bytes);
     // Reads the whole stream once for its exact length: Info headers can be missing (VBR without a seek

@@ -12,9 +12,33 @@
 namespace {
 // Large enough that a scan makes few system calls, small enough to stay in the cache.
 constexpr std::int64_t bufferBytes = 64 * 1024;
+
+class FileStream final : public ResourceStream {
+public:
+    FileStream(int fd, qint64 size) : m_fd(fd), m_size(size) {}
+    ~FileStream() override { ::close(m_fd); }
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    qint64 size() const override { return m_size; }
+    qint64 readAt(qint64 offset, void* out, qint64 length) override
+    {
+        for (;;) {
+            const ssize_t got = ::pread(m_fd, out, std::size_t(length), off_t(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            return got;
+        }
+    }
+
+private:
+    int m_fd;
+    qint64 m_size;
+};
+
 } // namespace
 
-std::unique_ptr<Mp3Source> Mp3Source::openFile(const QString& path)
+std::unique_ptr<ResourceStream> openFileStream(const QString& path)
 {
     // O_NONBLOCK: opening a FIFO named like an MP3 must not wait for a writer.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -25,9 +49,21 @@ std::unique_ptr<Mp3Source> Mp3Source::openFile(const QString& path)
         ::close(fd);
         return nullptr;
     }
+    return std::make_unique<FileStream>(fd, info.st_size);
+}
+
+std::unique_ptr<Mp3Source> Mp3Source::openFile(const QString& path)
+{
+    return fromStream(openFileStream(path));
+}
+
+std::unique_ptr<Mp3Source> Mp3Source::fromStream(std::unique_ptr<ResourceStream> stream)
+{
+    if (!stream)
+        return nullptr;
     std::unique_ptr<Mp3Source> source(new Mp3Source);
-    source->m_fd = fd;
-    source->m_size = info.st_size;
+    source->m_size = std::max<qint64>(stream->size(), 0);
+    source->m_stream = std::move(stream);
     source->m_window = QByteArray(bufferBytes, Qt::Uninitialized);
     return source;
 }
@@ -41,24 +77,16 @@ std::unique_ptr<Mp3Source> Mp3Source::fromBytes(QByteArray bytes)
     return source;
 }
 
-Mp3Source::~Mp3Source()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
+Mp3Source::~Mp3Source() = default;
 
 bool Mp3Source::refill()
 {
-    if (m_fd < 0)
+    if (!m_stream)
         return false;
-    for (;;) {
-        const ssize_t got = ::pread(m_fd, m_window.data(), std::size_t(m_window.size()), off_t(m_position));
-        if (got < 0 && errno == EINTR)
-            continue;
-        m_windowStart = m_position;
-        m_windowLength = std::max<ssize_t>(got, 0);
-        return got > 0;
-    }
+    const qint64 got = m_stream->readAt(m_position, m_window.data(), m_window.size());
+    m_windowStart = m_position;
+    m_windowLength = std::max<qint64>(got, 0);
+    return got > 0;
 }
 
 std::int64_t Mp3Source::read(void* out, std::size_t size)

@@ -1,19 +1,24 @@
 #pragma once
 
+#include "ResourceStream.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
-// The bytes an MP3 decoder reads: a regular file through a buffer of its own, or bytes in memory.
-// libmpg123 reads frame headers a few bytes at a time, which unbuffered costs a system call each.
+// A regular file as a stream; null unless path is one that can be opened. Never blocks on a FIFO or a device.
+std::unique_ptr<ResourceStream> openFileStream(const QString& path);
+
+// The bytes an MP3 decoder reads: a stream through a buffer of its own, or bytes in memory.
+// libmpg123 reads frame headers a few bytes at a time, which unbuffered costs a read of the stream each.
 class Mp3Source {
 public:
-    // Null unless path is a regular file that can be opened; never blocks on a FIFO or a device.
     static std::unique_ptr<Mp3Source> openFile(const QString& path);
+    // Null for a null stream.
+    static std::unique_ptr<Mp3Source> fromStream(std::unique_ptr<ResourceStream> stream);
     static std::unique_ptr<Mp3Source> fromBytes(QByteArray bytes);
     ~Mp3Source();
     Mp3Source(const Mp3Source&) = delete;
@@ -31,10 +36,10 @@ private:
     bool refill();
     bool cancelled() const { return m_cancelled && m_cancelled->load(std::memory_order_relaxed); }
 
-    int m_fd = -1;
+    std::unique_ptr<ResourceStream> m_stream;
     std::int64_t m_size = 0;
     std::int64_t m_position = 0;
-    // What the buffer holds: the file from m_windowStart on, m_windowLength bytes.
+    // What the buffer holds: the stream from m_windowStart on, m_windowLength bytes.
     QByteArray m_window;
     std::int64_t m_windowStart = 0;
     std::int64_t m_windowLength = 0;

@@ -1,6 +1,5 @@
 #include "PulseMediaService.h"
 
-#include "FeedbackLabel.h"
 #include "PulseConnection.h"
 
 #include <algorithm>
@@ -35,11 +34,11 @@ PulseMediaService::~PulseMediaService()
     m_music.stop();
 }
 
-void PulseMediaService::mp3Play(const QString& path, int percent, FeedbackLabel* receiver)
+void PulseMediaService::mp3Play(const MediaSource& source, int percent, QObject* receiver)
 {
     m_receiver = receiver;
     // A drag restarts the open file on every mouse move: seek only, keeping file and stream.
-    const bool playing = (m_page.isOpen(path) && m_page.seek(percent)) || m_page.start(path, percent, false);
+    const bool playing = (m_page.isOpen(source.key) && m_page.seek(percent)) || m_page.start(source, percent, false);
     if (!playing) {
         m_progressTimer.stop();
         return;
@@ -82,12 +81,12 @@ int PulseMediaService::mp3State()
     return 0;
 }
 
-void PulseMediaService::musicPlay(int mode, const QString& path)
+void PulseMediaService::musicPlay(int mode, const MediaSource& source)
 {
     const bool loop = mode == -1;
-    if (m_music.isOpen(path) && m_music.isLooping() == loop && m_music.state() == StreamPlayer::State::Playing)
+    if (m_music.isOpen(source.key) && m_music.isLooping() == loop && m_music.state() == StreamPlayer::State::Playing)
         return;
-    m_music.start(path, 0, loop);
+    m_music.start(source, 0, loop);
 }
 
 void PulseMediaService::musicStop()

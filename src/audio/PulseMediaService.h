@@ -9,7 +9,6 @@
 
 #include <memory>
 
-class FeedbackLabel;
 class PulseConnection;
 
 // Page music and background music as two streams on the shared PulseAudio connection.
@@ -20,13 +19,13 @@ public:
     ~PulseMediaService() override;
 
     // The receiver gets (percent, 0).
-    void mp3Play(const QString& path, int percent, FeedbackLabel* receiver) override;
+    void mp3Play(const MediaSource& source, int percent, QObject* receiver) override;
     void mp3Pause() override;
     void mp3Resume() override;
     int mp3State() override;
-    // mode -1 loops until musicStop, any other mode plays the file once. Asking again for the music that
+    // mode -1 loops until musicStop, any other mode plays it once. Asking again for the music that
     // is playing in the same mode lets it play on.
-    void musicPlay(int mode, const QString& path) override;
+    void musicPlay(int mode, const MediaSource& source) override;
     void musicStop() override;
 
 private:
@@ -39,7 +38,7 @@ private:
     // Receives the libpulse thread's end notices; destroyed after the players, it drops those still queued.
     QObject m_uiContext;
     QTimer m_progressTimer;
-    QPointer<QObject> m_receiver; // a FeedbackLabel
+    QPointer<QObject> m_receiver;
     bool m_reportQueued = false;
     unsigned m_reportedGeneration = 0; // of the page music, told at least once
     StreamPlayer m_page;

@@ -48,11 +48,11 @@ StreamPlayer::~StreamPlayer()
         m_scanner.join();
 }
 
-bool StreamPlayer::start(const QString& path, int percent, bool loop)
+bool StreamPlayer::start(const MediaSource& source, int percent, bool loop)
 {
     stop();
     auto decoder = std::make_unique<Mp3Decoder>();
-    if (!decoder->open(path))
+    if (!source.open || !decoder->openStream(source.open()))
         return false;
     const pa_sample_spec sampleFormat{PA_SAMPLE_S16NE, std::uint32_t(decoder->rate()),
                                       std::uint8_t(decoder->channels())};
@@ -81,22 +81,22 @@ bool StreamPlayer::start(const QString& path, int percent, bool loop)
         m_lengthFrames = 0;
         m_decoder = std::move(decoder);
         m_loop = loop;
-        m_path = path;
+        m_key = source.key;
         file = ++m_file;
         beginGeneration(percent);
         // The fresh decoder stands at the beginning; any other start is a seek on the decoding thread.
         m_decoderGeneration = m_startKnown && m_startFrame == 0 ? m_generation : m_generation - 1;
     }
-    startScan(path, file);
+    startScan(source, file);
     return true;
 }
 
-void StreamPlayer::startScan(const QString& path, unsigned file)
+void StreamPlayer::startScan(const MediaSource& source, unsigned file)
 {
     m_scanDecoder = std::make_shared<Mp3Decoder>();
     {
         std::lock_guard scanLock(m_scanMutex);
-        m_scanRequest = ScanRequest{path, file, m_scanDecoder};
+        m_scanRequest = ScanRequest{source, file, m_scanDecoder};
     }
     m_scanChanged.notify_all();
     if (!m_scanner.joinable())
@@ -124,7 +124,7 @@ void StreamPlayer::scanFiles()
         m_scanRequest.reset();
         m_scanning = true;
         scanLock.unlock();
-        const bool scanned = request.decoder->open(request.path) && request.decoder->scan();
+        const bool scanned = request.decoder->openStream(request.source.open()) && request.decoder->scan();
         lengthScanned(request.file, scanned ? request.decoder->lengthFrames() : 0);
         scanLock.lock();
         m_scanning = false;
@@ -151,10 +151,10 @@ void StreamPlayer::lengthScanned(unsigned file, std::int64_t lengthFrames)
         m_notices.lengthKnown();
 }
 
-bool StreamPlayer::isOpen(const QString& path)
+bool StreamPlayer::isOpen(const QString& key)
 {
     PulseLock lock(m_connection);
-    return m_stream && m_path == path && streamAlive();
+    return m_stream && m_key == key && streamAlive();
 }
 
 bool StreamPlayer::seek(int percent)
@@ -205,7 +205,7 @@ void StreamPlayer::stop()
         PulseLock lock(m_connection);
         releaseStream();
         closing = std::move(m_decoder);
-        m_path.clear();
+        m_key.clear();
         m_loop = false;
         m_state = State::Stopped;
         ++m_file;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MediaService.h"
 #include "Mp3Decoder.h"
 
 #include <QString>
@@ -16,9 +17,9 @@
 
 class PulseConnection;
 
-// One playback stream fed from one MP3 file by its own decoding thread.
+// One playback stream fed from one MP3 source by its own decoding thread.
 //
-// Starting reads only the first frames of the file; a scanning thread reads it whole for the exact length
+// Starting reads only the first frames; a scanning thread reads a stream of its own whole for the exact length
 // meanwhile. Until the length is known the player reports none, and a start or seek beyond the beginning
 // waits for it: a start at 0 sounds at once, however large the file.
 //
@@ -53,12 +54,12 @@ public:
     StreamPlayer(const StreamPlayer&) = delete;
     StreamPlayer& operator=(const StreamPlayer&) = delete;
 
-    // Replaces whatever plays with path from percent of its length; false (and nothing plays) when the file
-    // does not start like an MP3 or no server answers. A file whose scan then fails stops. loop restarts the file at
-    // its end, seamlessly, until stop().
-    bool start(const QString& path, int percent, bool loop);
-    // path is open on a live stream: seek() can restart it.
-    bool isOpen(const QString& path);
+    // Replaces whatever plays with source from percent of its length; false (and nothing plays) when it cannot
+    // be opened, does not start like an MP3 or no server answers. A file whose scan then fails stops. loop
+    // restarts the file at its end, seamlessly, until stop().
+    bool start(const MediaSource& source, int percent, bool loop);
+    // The music named key is open on a live stream: seek() can restart it.
+    bool isOpen(const QString& key);
     // Restarts the open file at percent and plays, paused or not: flush and a sample-exact seek.
     bool seek(int percent);
     void pause();
@@ -81,7 +82,7 @@ private:
     void resolveStart();
     std::size_t writableBytes() const;
 
-    void startScan(const QString& path, unsigned file);
+    void startScan(const MediaSource& source, unsigned file);
     // No lock held: cancels the scan and waits until the scanning thread has let go of it.
     void stopScan();
     void scanFiles();
@@ -98,7 +99,7 @@ private:
     PulseConnection& m_connection;
     const char* m_streamName;
     Notices m_notices;
-    QString m_path;
+    QString m_key;
 
     std::mutex m_decoderMutex;
     std::unique_ptr<Mp3Decoder> m_decoder;
@@ -128,7 +129,7 @@ private:
 
     // One scanning thread for every file the player opens, started with the first.
     struct ScanRequest {
-        QString path;
+        MediaSource source;
         unsigned file = 0;
         std::shared_ptr<Mp3Decoder> decoder;
     };

@@ -12,7 +12,7 @@ public:
     virtual VolumeService& volume() = 0;
 };
 
-inline constexpr int SoundModuleAbiVersion = 1;
+inline constexpr int SoundModuleAbiVersion = 2;
 // The module's factory: nullptr for another host version.
 using SoundModuleFactory = SoundModuleServices* (*)(int abiVersion);
 inline constexpr char SoundModuleFactoryName[] = "folio_create_sound_services";

@@ -72,7 +72,7 @@ bool LazySoundServices::load()
     if (!m_services)
         qCWarning(lcSound).noquote() << "sound is off:" << problem;
     if (const std::optional<Music> music = std::exchange(m_waitingMusic, std::nullopt))
-        loadedMedia().musicPlay(music->mode, music->path);
+        loadedMedia().musicPlay(music->mode, music->source);
     return m_services != nullptr;
 }
 
@@ -86,9 +86,9 @@ VolumeService& LazySoundServices::loadedVolume()
     return load() ? m_services->volume() : m_noVolume;
 }
 
-void LazySoundServices::mp3Play(const QString& path, int percent, FeedbackLabel* receiver)
+void LazySoundServices::mp3Play(const MediaSource& source, int percent, QObject* receiver)
 {
-    loadedMedia().mp3Play(path, percent, receiver);
+    loadedMedia().mp3Play(source, percent, receiver);
 }
 
 // Until the module is there no page music can have started.
@@ -109,12 +109,12 @@ int LazySoundServices::mp3State()
     return m_tried ? loadedMedia().mp3State() : 0;
 }
 
-void LazySoundServices::musicPlay(int mode, const QString& path)
+void LazySoundServices::musicPlay(int mode, const MediaSource& source)
 {
     if (!m_tried && m_loadScheduled)
-        m_waitingMusic = Music{mode, path};
+        m_waitingMusic = Music{mode, source};
     else
-        loadedMedia().musicPlay(mode, path);
+        loadedMedia().musicPlay(mode, source);
 }
 
 void LazySoundServices::musicStop()

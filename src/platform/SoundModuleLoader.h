@@ -32,11 +32,11 @@ public:
     // Loads the module once; true when its services are there.
     bool load();
 
-    void mp3Play(const QString& path, int percent, FeedbackLabel* receiver) override;
+    void mp3Play(const MediaSource& source, int percent, QObject* receiver) override;
     void mp3Pause() override;
     void mp3Resume() override;
     int mp3State() override;
-    void musicPlay(int mode, const QString& path) override;
+    void musicPlay(int mode, const MediaSource& source) override;
     void musicStop() override;
 
     int volumeOpen(int mode) override;
@@ -60,7 +60,7 @@ private:
     NoVolumeService m_noVolume;
     struct Music {
         int mode = 0;
-        QString path;
+        MediaSource source;
     };
     std::optional<Music> m_waitingMusic;
 };

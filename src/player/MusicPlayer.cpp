@@ -7,6 +7,7 @@
 #include "MessageService.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "PublicationMusic.h"
 #include "Skin.h"
 #include "SpokenNotice.h"
 #include "TextNumber.h"
@@ -36,7 +37,7 @@ MusicPlayer::MusicPlayer(AppState& state, Platform& platform, const PlayerContro
 void MusicPlayer::playMusicFile(int percent)
 {
     m_state.currentMusicFile = m_controls.musicFileEdit->text();
-    m_platform.media->mp3Play(m_state.currentMusicFile, percent, m_controls.statusLabel);
+    m_platform.media->mp3Play(publicationMusic(m_platform, m_state.currentMusicFile), percent, m_controls.statusLabel);
 }
 
 int MusicPlayer::knobStartPosition() const

@@ -5,6 +5,7 @@
 #include "MediaService.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "PublicationMusic.h"
 #include "ReaderRoads.h"
 #include "ScreenContext.h"
 #include "Skin.h"
@@ -80,5 +81,6 @@ void playMusicIfSwitchedOn(ScreenContext& context, const QString& path, const QS
     QString use;
     readNodeText(context, path, use);
     if (use == u"1")
-        context.platform.media->musicPlay(-1, resourcePath(context.platform, musicFile));
+        context.platform.media->musicPlay(
+            -1, publicationMusic(context.platform, musicPathText(context.platform, musicFile)));
 }

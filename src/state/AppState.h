@@ -22,8 +22,8 @@ struct AppState {
     QString currentSubNo;  // "01" ... "10"
     QString useContentPage;
     QString runExtension;
-    QString currentColumnNo; // "1" ... "4"
-    QString currentMusicFile;
+    QString currentColumnNo;  // "1" ... "4"
+    QString currentMusicFile; // publication path text, "mp3/01-01-1.mp3"
 
     // Slider geometry, as read from start.sml.
     QString progressTrackLeft;

@@ -154,7 +154,7 @@ private Q_SLOTS:
         MainMenuWindow* mainMenu = loadStartWindow(test.context);
         QVERIFY(mainMenu);
         QVERIFY(test.messages.messages.isEmpty());
-        const QString introMusic = u"musicPlay -1 "_qs + publication.file(QStringLiteral("mp3/片头音乐.mp3"));
+        const QString introMusic = u"musicPlay -1 mp3/片头音乐.mp3"_qs;
         QCOMPARE(test.log.calls.contains(introMusic), introShown);
         if (introShown)
             QCOMPARE(test.log.only(u"music"_qs), (QStringList{introMusic, u"musicStop"_qs}));

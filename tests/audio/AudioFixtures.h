@@ -2,10 +2,16 @@
 
 // Helpers for the audio tests and benchmarks: MP3 files made with lame, pactl queries, and private servers.
 
+#include "FolderPublication.h"
+#include "ImageReader.h"
+#include "MediaService.h"
+
 #include <QByteArray>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -22,6 +28,20 @@
 #include <unistd.h>
 
 namespace audiotest {
+
+// The file at path as the program hands music over: through a publication of its folder, keyed by the path.
+inline MediaSource fileSource(const QString& path)
+{
+    const QFileInfo info(path);
+    const std::shared_ptr<const Publication> folder = FolderPublication::open(QFile::encodeName(info.absolutePath()));
+    const PublicationPath name = PublicationPath::fromText(info.fileName());
+    return {path, [folder, name]() -> std::unique_ptr<ResourceStream> {
+                if (!folder)
+                    return nullptr;
+                const Resource resource = folder->find(name);
+                return resource.kind == ResourceKind::File ? folder->stream(resource) : nullptr;
+            }};
+}
 
 // Runs a tool and returns its standard output; empty when it fails or takes longer than timeoutMs.
 inline QString run(const QString& program, const QStringList& arguments, int timeoutMs = 10000, int* status = nullptr)
@@ -53,6 +73,62 @@ inline bool serverAnswers()
     int status = -1;
     run(QStringLiteral("pactl"), {QStringLiteral("info")}, 5000, &status);
     return status == 0;
+}
+
+// The copies of an MP3 as readers hold it, each by its kind: "folder", "iso", "stored zip", "deflated zip". The
+// images are made with the tools people use; empty, with problem set, when one cannot be made.
+inline QMap<QString, MediaSource> publishedCopies(const QDir& dir, const QString& mp3, QString& problem)
+{
+    const QString source = dir.filePath(QStringLiteral("published"));
+    const QString stored = QStringLiteral("MP3/MUSIC.MP3");
+    if (!QDir().mkpath(source + QStringLiteral("/MP3")) || !QFile::copy(mp3, source + u'/' + stored)) {
+        problem = QStringLiteral("cannot copy the MP3");
+        return {};
+    }
+    QMap<QString, MediaSource> copies;
+    copies.insert(QStringLiteral("folder"), fileSource(source + u'/' + stored));
+    struct Image {
+        QString kind;
+        QString file;
+        QString program;
+        QStringList options;
+    };
+    const QList<Image> images{
+        {QStringLiteral("iso"),
+         dir.filePath(QStringLiteral("music.iso")),
+         QStringLiteral("genisoimage"),
+         {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-R"), QStringLiteral("-o")}},
+        {QStringLiteral("stored zip"),
+         dir.filePath(QStringLiteral("stored.zip")),
+         QStringLiteral("zip"),
+         {QStringLiteral("-0qrD")}},
+        {QStringLiteral("deflated zip"),
+         dir.filePath(QStringLiteral("deflated.zip")),
+         QStringLiteral("zip"),
+         {QStringLiteral("-9qrD")}},
+    };
+    for (const Image& image : images) {
+        QProcess tool;
+        tool.setWorkingDirectory(source);
+        tool.start(image.program, image.options + QStringList{image.file, QStringLiteral(".")});
+        if (!tool.waitForFinished(60000) || tool.exitCode() != 0) {
+            problem = image.program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
+            return {};
+        }
+        const std::shared_ptr<const ImageReader> reader = ImageReader::open(QFile::encodeName(image.file)).reader;
+        if (!reader) {
+            problem = image.file + QStringLiteral(" does not open");
+            return {};
+        }
+        copies.insert(image.kind, {image.kind, [reader, stored] { return reader->stream(stored.toUtf8()); }});
+    }
+    // The zip's first local header names the method: 0 stored, 8 deflated.
+    QFile deflated(dir.filePath(QStringLiteral("deflated.zip")));
+    if (!deflated.open(QIODevice::ReadOnly) || deflated.read(10).mid(8) != QByteArray("\x08\x00", 2)) {
+        problem = QStringLiteral("zip did not deflate the MP3");
+        return {};
+    }
+    return copies;
 }
 
 // A 16-bit WAV file of a tone that rises over its length, so different positions sound different.

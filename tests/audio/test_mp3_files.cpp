@@ -1,8 +1,9 @@
 // MP3s as authors' tools make them, made at test time with lame, played against the PulseAudio server named
 // by PULSE_SERVER (scripts/with-pulse.sh): the percent rules hold for each. And MP3s that would cost the UI
-// thread a read of the whole file.
+// thread a read of the whole file. And one MP3 read in place from a folder, a disc image and zip archives.
 
 #include "AudioFixtures.h"
+#include "Mp3Decoder.h"
 #include "PulseServices.h"
 #include "ReportRecorder.h"
 #include "ThreadReads.h"
@@ -55,6 +56,15 @@ QByteArray riffWave(const QByteArray& mp3, int rate, int channels, int frames)
     return "RIFF" + le32(body.size()) + body;
 }
 
+// Decodes up to bytes of PCM from where the decoder stands.
+QByteArray decodeSome(Mp3Decoder& decoder, qsizetype bytes)
+{
+    QByteArray pcm(bytes, '\0');
+    bool atEnd = false;
+    pcm.truncate(qsizetype(decoder.read(reinterpret_cast<unsigned char*>(pcm.data()), std::size_t(bytes), atEnd)));
+    return pcm;
+}
+
 // The size of a leading ID3v2 tag, or 0.
 qint64 id3v2Size(const QByteArray& bytes)
 {
@@ -84,15 +94,19 @@ private Q_SLOTS:
     void hostileMp3s_data();
     void hostileMp3s();
 
+    void readInPlace_data();
+    void readInPlace();
+
 private:
     void authorsFiles();
     QString make(const QString& name, int rate, int channels, const QStringList& options);
 
     QTemporaryDir m_dir;
     PulseServices m_services;
-    QMap<QString, QString> m_files; // row name -> path
-    QString m_oneHour;              // VBR without a seek table
-    QString m_zerosBehind;          // 1 s of music and 30 MiB of zeros
+    QMap<QString, QString> m_files;      // row name -> path
+    QString m_oneHour;                   // VBR without a seek table
+    QString m_zerosBehind;               // 1 s of music and 30 MiB of zeros
+    QMap<QString, MediaSource> m_copies; // of the VBR file, by where it is held
 };
 
 QString TestMp3Files::make(const QString& name, int rate, int channels, const QStringList& options)
@@ -152,6 +166,10 @@ void TestMp3Files::initTestCase()
     const QString one = makeMp3(dir, QStringLiteral("one.mp3"), 1.0);
     m_zerosBehind = dir.filePath(QStringLiteral("zeros.mp3"));
     QVERIFY(writeAll(m_zerosBehind, readAll(one) + QByteArray(30 * 1024 * 1024, '\0')));
+
+    QString problem;
+    m_copies = publishedCopies(dir, m_files.value(QStringLiteral("VBR -V 2")), problem);
+    QVERIFY2(!m_copies.isEmpty(), qPrintable(problem));
 }
 
 void TestMp3Files::init()
@@ -176,7 +194,7 @@ void TestMp3Files::percentRulesFromTheStart()
 {
     QFETCH(QString, path);
     ReportRecorder recorder;
-    m_services.media->mp3Play(path, 0, &recorder.label);
+    m_services.media->mp3Play(fileSource(path), 0, &recorder.label);
     QCOMPARE(m_services.media->mp3State(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), DurationMs + 3000);
     const qint64 endedAt = recorder.reports.last().atMs;
@@ -203,7 +221,7 @@ void TestMp3Files::percentRulesFromForty()
 {
     QFETCH(QString, path);
     ReportRecorder recorder;
-    m_services.media->mp3Play(path, 40, &recorder.label);
+    m_services.media->mp3Play(fileSource(path), 40, &recorder.label);
     QTRY_VERIFY_WITH_TIMEOUT(!recorder.reports.isEmpty(), 2000);
     const int first = recorder.reports.first().percent;
     QVERIFY2(first >= 40 && first <= 40 + Tolerance, qPrintable(QString::number(first)));
@@ -234,7 +252,7 @@ void TestMp3Files::hostileMp3s()
     ReportRecorder recorder;
     // Starting reads the first frames on the UI thread, never the file: the length is scanned elsewhere.
     const ThreadReads before = ThreadReads::now();
-    m_services.media->mp3Play(path, 0, &recorder.label);
+    m_services.media->mp3Play(fileSource(path), 0, &recorder.label);
     const ThreadReads reads = ThreadReads::now().since(before);
     QVERIFY2(reads.bytes < 256 * 1024 && reads.calls < 32,
              qPrintable(QStringLiteral("%1 bytes in %2 reads").arg(reads.bytes).arg(reads.calls)));
@@ -253,7 +271,7 @@ void TestMp3Files::hostileMp3s()
         return;
     }
     const qsizetype reported = recorder.reports.size();
-    m_services.media->mp3Play(path, 50, &recorder.label);
+    m_services.media->mp3Play(fileSource(path), 50, &recorder.label);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.reports.size() > reported, 3000);
     const int atHalf = recorder.reports[reported].percent;
     QVERIFY2(atHalf >= 50 && atHalf <= 50 + Tolerance, qPrintable(QString::number(atHalf)));
@@ -262,6 +280,43 @@ void TestMp3Files::hostileMp3s()
     const double frequency = playedFrequency(600, 250);
     const double expected = kind == u"hour" ? 335 : 660;
     QVERIFY2(std::abs(frequency - expected) < 80, qPrintable(QString::number(frequency)));
+}
+
+void TestMp3Files::readInPlace_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString& kind : m_copies.keys())
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+void TestMp3Files::readInPlace()
+{
+    QFETCH(QString, kind);
+    const MediaSource source = m_copies.value(kind);
+    Mp3Decoder expected;
+    QVERIFY(expected.openBytes(readAll(m_files.value(QStringLiteral("VBR -V 2")))) && expected.scan());
+    Mp3Decoder decoder;
+    QVERIFY(decoder.openStream(source.open()) && decoder.scan());
+    QCOMPARE(decoder.lengthFrames(), expected.lengthFrames());
+    // Back and forth, as the progress knob goes: the same samples as the file's own.
+    for (const int percent : {73, 12, 99, 0, 41}) {
+        QVERIFY(expected.seekPercent(percent) && decoder.seekPercent(percent));
+        const QByteArray pcm = decodeSome(expected, 64 * 1024);
+        QVERIFY(!pcm.isEmpty());
+        QVERIFY2(decodeSome(decoder, 64 * 1024) == pcm, qPrintable(QStringLiteral("at %1 %").arg(percent)));
+    }
+
+    // Played from 90 %: the progress starts there and the last tenth of the file plays to its end.
+    ReportRecorder recorder;
+    m_services.media->mp3Play(source, 90, &recorder.label);
+    QCOMPARE(m_services.media->mp3State(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!recorder.reports.isEmpty(), 2000);
+    const int first = recorder.reports.first().percent;
+    QVERIFY2(first >= 90 && first <= 90 + Tolerance, qPrintable(QString::number(first)));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), DurationMs);
+    const qint64 rest = DurationMs * 10 / 100;
+    QVERIFY2(std::abs(recorder.reports.last().atMs - rest) <= DurationMs * Tolerance / 100,
+             qPrintable(QString::number(recorder.reports.last().atMs)));
 }
 
 QTEST_MAIN(TestMp3Files)

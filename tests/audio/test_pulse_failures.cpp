@@ -45,12 +45,12 @@ void TestPulseFailures::missingServerPlaysNothing()
     services.volume->volumeSet(30000, 30000);
     services.volume->volumeMute(true);
     services.volume->volumeClose(0);
-    services.media->mp3Play(m_mp3, 0, &label);
+    services.media->mp3Play(fileSource(m_mp3), 0, &label);
     QCOMPARE(services.media->mp3State(), 0);
     services.media->mp3Pause();
     services.media->mp3Resume();
     QCOMPARE(services.media->mp3State(), 0);
-    services.media->musicPlay(-1, m_mp3);
+    services.media->musicPlay(-1, fileSource(m_mp3));
     services.media->musicStop();
     // A refused connection fails at once; nothing may wait for libpulse's own 30 s timeout.
     QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
@@ -79,7 +79,7 @@ void TestPulseFailures::hungServerIsGivenUpQuickly()
         services.volume->volumeSet(i * 1000, i * 1000);
     }
     FeedbackLabel label(QStringLiteral("progress"), QString(), nullptr);
-    services.media->mp3Play(m_mp3, 0, &label);
+    services.media->mp3Play(fileSource(m_mp3), 0, &label);
     QCOMPARE(services.media->mp3State(), 0);
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
 }
@@ -101,8 +101,8 @@ void TestPulseFailures::serverDyingMidPlayStopsEverything()
     FeedbackLabel label(QStringLiteral("progress"), QString(), nullptr);
     QList<int> reports;
     connect(&label, &FeedbackLabel::feedback, &label, [&reports](int percent) { reports.append(percent); });
-    services.media->mp3Play(m_mp3, 0, &label);
-    services.media->musicPlay(-1, m_mp3);
+    services.media->mp3Play(fileSource(m_mp3), 0, &label);
+    services.media->musicPlay(-1, fileSource(m_mp3));
     QCOMPARE(services.media->mp3State(), 1);
     QTest::qWait(300);
 
@@ -116,7 +116,7 @@ void TestPulseFailures::serverDyingMidPlayStopsEverything()
     // Back again: everything works on a new connection.
     QVERIFY(server.start());
     QTRY_COMPARE_WITH_TIMEOUT(services.volume->volumeOpen(0), 1, 8000);
-    services.media->mp3Play(m_mp3, 90, &label);
+    services.media->mp3Play(fileSource(m_mp3), 90, &label);
     QCOMPARE(services.media->mp3State(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(reports.contains(100), 3000);
     QCOMPARE(reports.count(100), 1);

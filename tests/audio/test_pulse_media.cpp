@@ -72,7 +72,7 @@ void TestPulseMedia::cleanup()
 void TestPulseMedia::progressRunsToExactlyOneHundred()
 {
     ReportRecorder recorder;
-    m_services.media->mp3Play(m_threeSeconds, 0, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_threeSeconds), 0, &recorder.label);
     QCOMPARE(m_services.media->mp3State(), 1);
     QCOMPARE(sinkInputs().size(), 1);
 
@@ -119,7 +119,7 @@ void TestPulseMedia::startsAtPercent()
     QFETCH(int, percent);
     QFETCH(int, firstReport);
     ReportRecorder recorder;
-    m_services.media->mp3Play(m_threeSeconds, percent, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_threeSeconds), percent, &recorder.label);
     QTRY_VERIFY_WITH_TIMEOUT(!recorder.reports.isEmpty(), 2000);
     const int first = recorder.reports.first().percent;
     if (firstReport < 100) {
@@ -139,7 +139,7 @@ void TestPulseMedia::startsAtPercent()
 void TestPulseMedia::pauseHoldsPositionAndState()
 {
     ReportRecorder recorder;
-    m_services.media->mp3Play(m_threeSeconds, 0, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_threeSeconds), 0, &recorder.label);
     QTest::qWait(1000);
     m_services.media->mp3Pause();
     const qint64 pausedAt = recorder.clock.elapsed();
@@ -176,14 +176,14 @@ void TestPulseMedia::pauseHoldsPositionAndState()
 void TestPulseMedia::seekWhilePausedPlaysOnTheSameStream()
 {
     ReportRecorder recorder;
-    m_services.media->mp3Play(m_threeSeconds, 0, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_threeSeconds), 0, &recorder.label);
     QTest::qWait(500);
     m_services.media->mp3Pause();
     const QList<int> before = sinkInputs();
     QCOMPARE(before.size(), 1);
 
     const qsizetype reportsBefore = recorder.reports.size();
-    m_services.media->mp3Play(m_threeSeconds, 70, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_threeSeconds), 70, &recorder.label);
     QCOMPARE(m_services.media->mp3State(), 1);
     QCOMPARE(sinkInputs(), before);
     QCOMPARE(sinkInputCorked(before.first()), QStringLiteral("no"));
@@ -201,16 +201,16 @@ void TestPulseMedia::seekWhilePausedPlaysOnTheSameStream()
 void TestPulseMedia::dragSeeksWithoutNewStream()
 {
     ReportRecorder recorder;
-    m_services.media->mp3Play(m_threeSeconds, 5, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_threeSeconds), 5, &recorder.label);
     const QList<int> before = sinkInputs();
     QCOMPARE(before.size(), 1);
     for (int percent = 10; percent <= 60; percent += 5) {
-        m_services.media->mp3Play(m_threeSeconds, percent, &recorder.label);
+        m_services.media->mp3Play(fileSource(m_threeSeconds), percent, &recorder.label);
         QCOMPARE(m_services.media->mp3State(), 1);
         QTest::qWait(20);
     }
     // Dragged back: the progress follows backwards too.
-    m_services.media->mp3Play(m_threeSeconds, 20, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_threeSeconds), 20, &recorder.label);
     const qsizetype afterDrag = recorder.reports.size();
     QCOMPARE(sinkInputs(), before);
     QTRY_VERIFY_WITH_TIMEOUT(recorder.reports.size() > afterDrag + 2, 2000);
@@ -224,12 +224,12 @@ void TestPulseMedia::dragSeeksWithoutNewStream()
 void TestPulseMedia::restartAfterTheEndReusesTheStream()
 {
     ReportRecorder recorder;
-    m_services.media->mp3Play(m_oneSecond, 0, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_oneSecond), 0, &recorder.label);
     const QList<int> streams = sinkInputs();
     QTRY_VERIFY_WITH_TIMEOUT(recorder.ended(), 4000);
     QCOMPARE(m_services.media->mp3State(), 0);
 
-    m_services.media->mp3Play(m_oneSecond, 50, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_oneSecond), 50, &recorder.label);
     QCOMPARE(m_services.media->mp3State(), 1);
     QCOMPARE(sinkInputs(), streams);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.count(100), 2, 3000);
@@ -240,12 +240,12 @@ void TestPulseMedia::newFileReplacesPageMusic()
 {
     ReportRecorder first;
     ReportRecorder second;
-    m_services.media->mp3Play(m_threeSeconds, 0, &first.label);
+    m_services.media->mp3Play(fileSource(m_threeSeconds), 0, &first.label);
     const QList<int> before = sinkInputs();
     QCOMPARE(before.size(), 1);
     QTest::qWait(300);
 
-    m_services.media->mp3Play(m_twoSecondsMono, 0, &second.label);
+    m_services.media->mp3Play(fileSource(m_twoSecondsMono), 0, &second.label);
     const qsizetype firstCount = first.reports.size();
     QCOMPARE(m_services.media->mp3State(), 1);
     const QList<int> after = sinkInputs();
@@ -261,12 +261,12 @@ void TestPulseMedia::newFileReplacesPageMusic()
 
 void TestPulseMedia::backgroundMusicLoopsUntilMusicStop()
 {
-    m_services.media->musicPlay(-1, m_oneSecond);
+    m_services.media->musicPlay(-1, fileSource(m_oneSecond));
     const QList<int> music = sinkInputs();
     QCOMPARE(music.size(), 1);
     QTest::qWait(1500);
     // Asked again for the same music, it plays on.
-    m_services.media->musicPlay(-1, m_oneSecond);
+    m_services.media->musicPlay(-1, fileSource(m_oneSecond));
     QCOMPARE(sinkInputs(), music);
     QTest::qWait(700);
     QCOMPARE(sinkInputCorked(music.first()), QStringLiteral("no"));
@@ -274,7 +274,7 @@ void TestPulseMedia::backgroundMusicLoopsUntilMusicStop()
     QCOMPARE(m_services.media->mp3State(), 0);
 
     ReportRecorder recorder;
-    m_services.media->mp3Play(m_threeSeconds, 0, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_threeSeconds), 0, &recorder.label);
     QCOMPARE(sinkInputs().size(), 2);
     m_services.media->musicStop();
     QCOMPARE(m_services.media->mp3State(), 0);
@@ -288,7 +288,7 @@ void TestPulseMedia::backgroundMusicLoopsUntilMusicStop()
 
 void TestPulseMedia::backgroundMusicOnceEnds()
 {
-    m_services.media->musicPlay(0, m_oneSecond);
+    m_services.media->musicPlay(0, fileSource(m_oneSecond));
     const QList<int> music = sinkInputs();
     QCOMPARE(music.size(), 1);
     QCOMPARE(sinkInputCorked(music.first()), QStringLiteral("no"));
@@ -336,10 +336,10 @@ void TestPulseMedia::badFilesPlayNothing()
 
     ReportRecorder before;
     ReportRecorder recorder;
-    m_services.media->mp3Play(m_threeSeconds, 0, &before.label);
-    m_services.media->mp3Play(path, 0, &recorder.label);
+    m_services.media->mp3Play(fileSource(m_threeSeconds), 0, &before.label);
+    m_services.media->mp3Play(fileSource(path), 0, &recorder.label);
     QCOMPARE(m_services.media->mp3State(), 0);
-    m_services.media->musicPlay(-1, path);
+    m_services.media->musicPlay(-1, fileSource(path));
     QTest::qWait(400);
     QVERIFY(recorder.reports.isEmpty());
     QCOMPARE(m_services.media->mp3State(), 0);
@@ -349,13 +349,13 @@ void TestPulseMedia::badFilesPlayNothing()
 void TestPulseMedia::receiverDestroyedWhilePlaying()
 {
     auto recorder = std::make_unique<ReportRecorder>();
-    m_services.media->mp3Play(m_oneSecond, 0, &recorder->label);
+    m_services.media->mp3Play(fileSource(m_oneSecond), 0, &recorder->label);
     QTest::qWait(300);
     recorder.reset();
     QTRY_COMPARE_WITH_TIMEOUT(m_services.media->mp3State(), 0, 3000);
     // The end still comes and goes nowhere; a new receiver gets only its own reports.
     ReportRecorder next;
-    m_services.media->mp3Play(m_oneSecond, 80, &next.label);
+    m_services.media->mp3Play(fileSource(m_oneSecond), 80, &next.label);
     QTRY_VERIFY_WITH_TIMEOUT(next.ended(), 3000);
     QCOMPARE(next.count(100), 1);
 }
@@ -365,8 +365,8 @@ void TestPulseMedia::destroyedWhilePlaying()
     ReportRecorder recorder;
     for (int i = 0; i < 5; ++i) {
         PulseServices services = createPulseServices();
-        services.media->mp3Play(m_oneSecond, i * 20, &recorder.label);
-        services.media->musicPlay(-1, m_twoSecondsMono);
+        services.media->mp3Play(fileSource(m_oneSecond), i * 20, &recorder.label);
+        services.media->musicPlay(-1, fileSource(m_twoSecondsMono));
         QTest::qWait(i * 60);
     }
     QTRY_VERIFY_WITH_TIMEOUT(sinkInputs().isEmpty(), 3000);

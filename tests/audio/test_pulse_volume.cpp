@@ -164,8 +164,8 @@ void TestPulseVolume::oneConnectionForMusicAndVolume()
     const QString mp3 = makeMp3(QDir(dir.path()), QStringLiteral("one.mp3"), 1.0);
     QVERIFY(!mp3.isEmpty());
     FeedbackLabel label(QStringLiteral("progress"), QString(), nullptr);
-    m_services.media->mp3Play(mp3, 0, &label);
-    m_services.media->musicPlay(-1, mp3);
+    m_services.media->mp3Play(fileSource(mp3), 0, &label);
+    m_services.media->musicPlay(-1, fileSource(mp3));
     m_services.volume->volumeSet(30000, 30000);
     QCOMPARE(sinkInputs().size(), 2);
     // Earlier tests' connections may take the server a moment to forget.

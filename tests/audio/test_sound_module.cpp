@@ -66,8 +66,8 @@ void TestSoundModule::unusableModuleLeavesTheProgramSilent()
     sound.loadAfterFirstPaint(); // as the program does: the check starts at once, on a thread of its own
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^sound is off: .*/libfolio_sound\\.so "_qs + reason));
     FeedbackLabel label(QStringLiteral("标签1"), QString(), nullptr);
-    sound.mp3Play(m_dir.filePath(QStringLiteral("three.mp3")), 0, &label);
-    sound.musicPlay(-1, m_dir.filePath(QStringLiteral("three.mp3")));
+    sound.mp3Play(fileSource(m_dir.filePath(QStringLiteral("three.mp3"))), 0, &label);
+    sound.musicPlay(-1, fileSource(m_dir.filePath(QStringLiteral("three.mp3"))));
     QCOMPARE(sound.mp3State(), 0);
     QCOMPARE(sound.volumeOpen(4), 0);
     sound.volumeSet(100, 100);
@@ -91,7 +91,7 @@ void TestSoundModule::backgroundMusicWaitsForTheFirstPaint()
         QSKIP("no PulseAudio server (run under scripts/with-pulse.sh)");
     LazySoundServices sound(QStringLiteral(FOLIO_SOUND_MODULE_DIR));
     sound.loadAfterFirstPaint();
-    sound.musicPlay(-1, m_threeSeconds);
+    sound.musicPlay(-1, fileSource(m_threeSeconds));
     QTest::qWait(200);
     QVERIFY(sinkInputs().isEmpty());
 
@@ -108,14 +108,14 @@ void TestSoundModule::musicStoppedBeforeTheModuleNeverPlays()
         QSKIP("no PulseAudio server (run under scripts/with-pulse.sh)");
     LazySoundServices sound(QStringLiteral(FOLIO_SOUND_MODULE_DIR));
     sound.loadAfterFirstPaint();
-    sound.musicPlay(-1, m_threeSeconds);
+    sound.musicPlay(-1, fileSource(m_threeSeconds));
     sound.musicStop();
     QVERIFY(sound.load());
     QTest::qWait(500);
     QVERIFY(sinkInputs().isEmpty());
 
     // Once loaded, background music is no longer held back.
-    sound.musicPlay(-1, m_threeSeconds);
+    sound.musicPlay(-1, fileSource(m_threeSeconds));
     QTRY_COMPARE_WITH_TIMEOUT(sinkInputs().size(), 1, 3000);
     sound.musicStop();
 }
@@ -129,7 +129,7 @@ void TestSoundModule::pageMusicAndVolumeLoadTheModuleAtOnce()
     FeedbackLabel label(QStringLiteral("标签1"), QString(), nullptr);
     QList<int> reports;
     connect(&label, &FeedbackLabel::feedback, this, [&reports](int percent, int) { reports.append(percent); });
-    sound.mp3Play(m_threeSeconds, 50, &label);
+    sound.mp3Play(fileSource(m_threeSeconds), 50, &label);
     QCOMPARE(sound.mp3State(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty(), 3000);
     QVERIFY2(reports.first() >= 45 && reports.first() < 100, qPrintable(QString::number(reports.first())));

@@ -2,11 +2,14 @@
 #include "FeedbackLabel.h"
 #include "MusicPlayer.h"
 #include "PictureButton.h"
+#include "PublicationMusic.h"
+#include "ResourceStream.h"
 #include "Sliders.h"
 #include "TestPlatform.h"
 #include "TestPublication.h"
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -47,7 +50,7 @@ struct Fixture {
         }
         return QString();
     }
-    QString music() const { return publication.file(QStringLiteral("mp3/01-01-1.mp3")); }
+    QString music() const { return QStringLiteral("mp3/01-01-1.mp3"); }
 
     TestPublication publication;
     TestPlatform test;
@@ -65,6 +68,38 @@ struct Fixture {
 class TestMusicPlayer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The music is read from the publication by the path text the hidden edit holds; what the publication does
+    // not hold as a file opens to nothing, so nothing plays, as for a missing file.
+    void musicFromThePublication_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("size"); // -1: opens to nothing
+        QTest::newRow("a file") << u"mp3/01-01-1.mp3"_qs << qint64(5);
+        QTest::newRow("another case") << u"MP3/01-01-1.MP3"_qs << qint64(5);
+        QTest::newRow("missing") << u"mp3/01-01-2.mp3"_qs << qint64(-1);
+        QTest::newRow("a folder") << u"mp3"_qs << qint64(-1);
+        QTest::newRow("a link leading out") << u"mp3/outside.mp3"_qs << qint64(-1);
+        QTest::newRow("climbing out") << u"../outside.mp3"_qs << qint64(-1);
+        QTest::newRow("empty") << QString() << qint64(-1);
+    }
+    void musicFromThePublication()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, size);
+        TestPublication publication;
+        publication.writeRaw(u"mp3/01-01-1.mp3"_qs, "abcde");
+        QTemporaryDir outside;
+        const QString target = outside.filePath(u"outside.mp3"_qs);
+        QFile(target).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(target, publication.file(u"mp3/outside.mp3"_qs)));
+        TestPlatform test(publication.path());
+
+        const MediaSource source = publicationMusic(test.platform, text);
+        QCOMPARE(source.key, text);
+        const std::unique_ptr<ResourceStream> stream = source.open();
+        QCOMPARE(stream ? stream->size() : -1, size);
+    }
+
     void playButtonTransitions_data()
     {
         QTest::addColumn<QString>("tag");

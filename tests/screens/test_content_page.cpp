@@ -161,8 +161,7 @@ private Q_SLOTS:
         QCOMPARE(page->findChild<QPlainTextEdit*>(u"文本框"_qs)->geometry(), QRect(53, 80, 632, 435));
         QCOMPARE(fixture.test.state.progressTrackLeft, u"kept"_qs);
         // Without a track width the music still starts, from its beginning.
-        QCOMPARE(fixture.test.log.only(u"mp3Play"_qs),
-                 QStringList{u"mp3Play "_qs + fixture.path(u"mp3/03-02-1.mp3"_qs) + u" 0"_qs});
+        QCOMPARE(fixture.test.log.only(u"mp3Play"_qs), QStringList{u"mp3Play mp3/03-02-1.mp3 0"_qs});
     }
 
     void sliderValuesAreKeptAsText()
@@ -201,8 +200,8 @@ private Q_SLOTS:
         QCOMPARE(text->palette().color(QPalette::Text), QColor(Qt::red));
         QCOMPARE(text->palette().color(QPalette::Base), QColor(Qt::green));
         QCOMPARE(fixture.test.state.currentColumnNo, u"1"_qs);
-        QCOMPARE(fixture.test.state.currentMusicFile, fixture.path(u"mp3/03-02-1.mp3"_qs));
-        QCOMPARE(page->findChild<QLineEdit*>(u"音乐文件编辑框"_qs)->text(), fixture.path(u"mp3/03-02-1.mp3"_qs));
+        QCOMPARE(fixture.test.state.currentMusicFile, u"mp3/03-02-1.mp3"_qs);
+        QCOMPARE(page->findChild<QLineEdit*>(u"音乐文件编辑框"_qs)->text(), u"mp3/03-02-1.mp3"_qs);
         QCOMPARE(page->findChild<QLineEdit*>(u"运行文件编辑框"_qs)->text(), u"avi/03-02-1.avi"_qs);
         QCOMPARE(button(page, u"播放按钮"_qs)->tag(), u"1"_qs);
         QVERIFY(fixture.test.messages.messages.isEmpty());
@@ -242,8 +241,7 @@ private Q_SLOTS:
         auto* text = page->findChild<QPlainTextEdit*>(u"文本框"_qs);
         QCOMPARE(text->toPlainText(), u"三"_qs);
         QCOMPARE(fixture.test.state.currentColumnNo, u"3"_qs);
-        QCOMPARE(fixture.test.log.only(u"mp3Play"_qs),
-                 QStringList{u"mp3Play "_qs + fixture.path(u"mp3/03-02-3.mp3"_qs) + u" 0"_qs});
+        QCOMPARE(fixture.test.log.only(u"mp3Play"_qs), QStringList{u"mp3Play mp3/03-02-3.mp3 0"_qs});
         QCOMPARE(page->findChild<QLineEdit*>(u"运行文件编辑框"_qs)->text(), u"avi/03-02-3.avi"_qs);
         QCOMPARE(play->tag(), u"1"_qs);
         QVERIFY(looksLike(play->normalPicture(), Qt::green));
@@ -307,7 +305,7 @@ private Q_SLOTS:
         fixture.test.state.currentSubNo = QStringLiteral("05");
         ContentWindow* again = fixture.open();
         QCOMPARE(fixture.test.state.currentColumnNo, u"1"_qs);
-        QCOMPARE(again->findChild<QLineEdit*>(u"音乐文件编辑框"_qs)->text(), fixture.path(u"mp3/03-05-1.mp3"_qs));
+        QCOMPARE(again->findChild<QLineEdit*>(u"音乐文件编辑框"_qs)->text(), u"mp3/03-05-1.mp3"_qs);
     }
 
     void fontSettingsWindowIsInert()

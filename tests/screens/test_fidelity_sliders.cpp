@@ -120,7 +120,7 @@ private Q_SLOTS:
         else
             QTest::mouseClick(track, Qt::LeftButton, {}, QPoint(x, 2));
         QCOMPARE(knobButton->x(), newLeft);
-        calls.replaceInStrings(u"{music}"_qs, fixture.path(u"mp3/03-02-1.mp3"_qs));
+        calls.replaceInStrings(u"{music}"_qs, u"mp3/03-02-1.mp3"_qs);
         QCOMPARE(fixture.test.log.calls, calls);
         QVERIFY(!fixture.test.state.sliderDragging);
         QVERIFY(!QWidget::mouseGrabber());
@@ -150,9 +150,8 @@ private Q_SLOTS:
         ContentWindow* page = fixture.open();
         QVERIFY(page);
         QVERIFY(fixture.test.messages.messages.isEmpty());
-        QCOMPARE(
-            fixture.test.log.only(u"mp3Play"_qs),
-            QStringList{QStringLiteral("mp3Play %1 %2").arg(fixture.path(u"mp3/03-02-1.mp3"_qs)).arg(startPercent)});
+        QCOMPARE(fixture.test.log.only(u"mp3Play"_qs),
+                 QStringList{QStringLiteral("mp3Play mp3/03-02-1.mp3 %1").arg(startPercent)});
         QCOMPARE(page->findChild<PictureButton*>(u"播放进度调节"_qs)->x(), shownLeft);
     }
 

@@ -170,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(seen);
         QVERIFY(!seen->isVisible());
         QTRY_VERIFY(!seen);
-        const QString music = u"musicPlay -1 "_qs + publication.file(QStringLiteral("mp3/片头音乐.mp3"));
+        const QString music = u"musicPlay -1 mp3/片头音乐.mp3"_qs;
         QCOMPARE(fixture.test.log.only(u"music"_qs), (QStringList{music, u"musicStop"_qs}));
     }
 
@@ -182,8 +182,8 @@ private Q_SLOTS:
         QTest::newRow("0 ends at once") << u"0"_qs << false << QStringList{u"endProcess"_qs};
         QTest::newRow("3 runs the program and ends")
             << u"3"_qs << false << QStringList{u"runProgram exe/片尾执行.exe"_qs, u"endProcess"_qs};
-        QTest::newRow("1 picture") << u"1"_qs << true << QStringList{u"musicPlay -1 {dir}/mp3/片尾音乐.mp3"_qs};
-        QTest::newRow("7 empty window") << u"7"_qs << true << QStringList{u"musicPlay -1 {dir}/mp3/片尾音乐.mp3"_qs};
+        QTest::newRow("1 picture") << u"1"_qs << true << QStringList{u"musicPlay -1 mp3/片尾音乐.mp3"_qs};
+        QTest::newRow("7 empty window") << u"7"_qs << true << QStringList{u"musicPlay -1 mp3/片尾音乐.mp3"_qs};
     }
 
     void outroTypes()

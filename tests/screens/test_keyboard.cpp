@@ -449,7 +449,7 @@ private Q_SLOTS:
 
         pressKeys(page, keys);
         QCOMPARE(knobButton->x(), newLeft);
-        calls.replaceInStrings(u"{music}"_qs, fixture.path(u"mp3/03-02-1.mp3"_qs));
+        calls.replaceInStrings(u"{music}"_qs, u"mp3/03-02-1.mp3"_qs);
         QCOMPARE(fixture.test.log.calls, calls);
         // Steps change neither the play state nor the drag state.
         QCOMPARE(page->findChild<PictureButton*>(u"播放按钮"_qs)->tag(), u"1"_qs);
@@ -526,8 +526,7 @@ private Q_SLOTS:
         settle();
         QCOMPARE(fixture.test.messages.codes(), QStringList({u"E041"_qs, u"E065"_qs}));
         QCOMPARE(shownScreens(), QStringList{u"ContentWindow"_qs});
-        QCOMPARE(fixture.test.log.only(u"mp3Play"_qs),
-                 QStringList{u"mp3Play "_qs + fixture.path(u"mp3/03-02-1.mp3"_qs) + u" 0"_qs});
+        QCOMPARE(fixture.test.log.only(u"mp3Play"_qs), QStringList{u"mp3Play mp3/03-02-1.mp3 0"_qs});
         QCOMPARE(fixture.test.log.only(u"music"_qs), QStringList());
         QCOMPARE(fixture.test.log.only(u"volume"_qs), QStringList());
         QCOMPARE(page->findChild<PictureButton*>(u"播放进度调节"_qs)->x(), 53);

@@ -187,8 +187,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(page && page->isVisible());
             if (after == u"restarted")
-                QCOMPARE(test.log.only(u"mp3Play"_qs),
-                         QStringList{u"mp3Play "_qs + publication.file(u"mp3/01-01-1.mp3"_qs) + u" 0"_qs});
+                QCOMPARE(test.log.only(u"mp3Play"_qs), QStringList{u"mp3Play mp3/01-01-1.mp3 0"_qs});
             else if (after == u"knob 203")
                 QCOMPARE(control(page, u"播放进度调节"_qs)->x(), 203);
             else if (after == u"column 2")

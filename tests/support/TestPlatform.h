@@ -90,10 +90,10 @@ private:
 class ScriptedMedia : public MediaService {
 public:
     explicit ScriptedMedia(CallLog& log) : m_log(log) {}
-    void mp3Play(const QString& path, int percent, FeedbackLabel* receiver) override
+    void mp3Play(const MediaSource& source, int percent, QObject* receiver) override
     {
-        m_log.add(QStringLiteral("mp3Play %1 %2").arg(path).arg(percent));
-        this->receiver = receiver;
+        m_log.add(QStringLiteral("mp3Play %1 %2").arg(source.key).arg(percent));
+        this->receiver = qobject_cast<FeedbackLabel*>(receiver);
         state = stateAfterPlay;
     }
     void mp3Pause() override
@@ -109,9 +109,9 @@ public:
             state = 1;
     }
     int mp3State() override { return state; }
-    void musicPlay(int mode, const QString& path) override
+    void musicPlay(int mode, const MediaSource& source) override
     {
-        m_log.add(QStringLiteral("musicPlay %1 %2").arg(mode).arg(path));
+        m_log.add(QStringLiteral("musicPlay %1 %2").arg(mode).arg(source.key));
     }
     void musicStop() override
     {

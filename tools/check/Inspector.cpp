@@ -5,6 +5,7 @@
 #include "PictureDecoder.h"
 #include "PictureSlot.h"
 #include "PlayerSettings.h"
+#include "ResourceStream.h"
 #include "ShellService.h"
 #include "TextNumber.h"
 #include "XmlDocument.h"
@@ -22,9 +23,6 @@ namespace {
 
 constexpr int Silent = -2;
 constexpr int NoRoad = -1;
-
-// Enough of a music file for the decoder to find its first frames behind a tag with a cover picture.
-constexpr qint64 MusicHeadBytes = 8 * 1024 * 1024;
 
 // Window backgrounds are drawn over the whole window; at its design size the picture should match it.
 const QSize DesignWindowSize(800, 600);
@@ -488,12 +486,12 @@ void Inspector::musicStarted(const PublicationPath& name)
     const QString key = resource.path.text();
     if (!m_musicDecodes.contains(key)) {
         // The player's own decoder, once per file though every visit plays it again; the files are judged
-        // beside the walk, which does not wait for them. Its opening reads no further than the first frames.
+        // beside the walk, which does not wait for them.
         countRead(resource);
         const Publication& publication = m_publication;
         m_musicDecodes.insert(key, QtConcurrent::run([&publication, resource] {
                                   Mp3Decoder decoder;
-                                  return decoder.openBytes(publication.readHead(resource, MusicHeadBytes));
+                                  return decoder.openStream(publication.stream(resource));
                               }));
     }
     m_musicUses.append({currentRoad(), resource});

@@ -5,15 +5,6 @@
 
 #include <QFile>
 
-PublicationPath handedOverPath(const Publication& publication, const QString& path)
-{
-    // An image has no folder: its names start at the root.
-    const QString folder =
-        dynamic_cast<const FolderPublication*>(&publication) ? QFile::decodeName(publication.origin()) : QString();
-    const QString below = folder + u'/';
-    return PublicationPath::fromText(path.startsWith(below) ? path.mid(below.size()) : path);
-}
-
 RecordingPlatform::RecordingPlatform(Publication& publication, const PlayerSettings& settings, Inspector& inspector)
     : m_inspector(inspector)
 {
@@ -53,14 +44,15 @@ void RecordingPlatform::openLink(const QString& address)
     m_inspector.linkOpened(address);
 }
 
-void RecordingPlatform::mp3Play(const QString& path, int, FeedbackLabel*)
+// The music is named by its publication path text.
+void RecordingPlatform::mp3Play(const MediaSource& source, int, QObject*)
 {
-    m_inspector.musicStarted(handedOverPath(*platform.publication, path));
+    m_inspector.musicStarted(PublicationPath::fromText(source.key));
 }
 
-void RecordingPlatform::musicPlay(int, const QString& path)
+void RecordingPlatform::musicPlay(int, const MediaSource& source)
 {
-    m_inspector.musicStarted(handedOverPath(*platform.publication, path));
+    m_inspector.musicStarted(PublicationPath::fromText(source.key));
 }
 
 void RecordingPlatform::navigate(BrowserBox*, const BrowserMovie& movie)

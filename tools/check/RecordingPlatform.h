@@ -12,10 +12,6 @@
 
 class Inspector;
 
-// A file the screens hand over by name, as the publication names it: a path below the folder the screens were
-// given, or already the publication's own text.
-PublicationPath handedOverPath(const Publication& publication, const QString& path);
-
 // The platform the checker runs the screens on: every message, shell and media call and every resource read
 // goes to the inspector; nothing is shown, opened, played or ended. The volume opens and does nothing, so the
 // mute button would not report a failure the reader's machine may not have.
@@ -37,11 +33,11 @@ public:
     void shellOpen(const PublicationPath& path) override;
     void openLink(const QString& address) override;
 
-    void mp3Play(const QString& path, int percent, FeedbackLabel* receiver) override;
+    void mp3Play(const MediaSource& source, int percent, QObject* receiver) override;
     void mp3Pause() override {}
     void mp3Resume() override {}
     int mp3State() override { return 0; }
-    void musicPlay(int mode, const QString& path) override;
+    void musicPlay(int mode, const MediaSource& source) override;
     void musicStop() override {}
 
     int volumeOpen(int) override { return 1; }

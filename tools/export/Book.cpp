@@ -7,7 +7,6 @@
 #include "PageTextBox.h"
 #include "PictureDecoder.h"
 #include "PublicationTitle.h"
-#include "RecordingPlatform.h"
 #include "Report.h"
 #include "ScreenSteps.h"
 #include "TextNumber.h"
@@ -68,8 +67,6 @@ QByteArray coverPicture(const Publication& publication)
 // Collects the columns as the walk shows them.
 class PageCollector {
 public:
-    explicit PageCollector(const Publication& publication) : m_publication(publication) {}
-
     void columnShown(const ContentWindow& window, const AppState& state)
     {
         if (m_pages.isEmpty())
@@ -84,11 +81,10 @@ public:
             column.text = box->toPlainText().replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
         if (const auto* music = window.findChild<const QLineEdit*>(QStringLiteral("音乐文件编辑框"));
             music && !music->text().isEmpty())
-            column.music = handedOverPath(m_publication, music->text());
+            column.music = PublicationPath::fromText(music->text()); // the page names it by publication path
         m_pages.last().columns.append(column);
     }
 
-    const Publication& m_publication;
     QList<BookPage> m_pages;
     PageStyle m_style;
 };
@@ -131,7 +127,7 @@ std::optional<Book> readBook(const QString& folder, const PlayerSettings& settin
 
 Book readBook(std::shared_ptr<Publication> publication, const PlayerSettings& settings)
 {
-    PageCollector collector(*publication);
+    PageCollector collector;
     const CheckResult result =
         checkPublication(*publication, settings, [&collector](const ContentWindow& window, const AppState& state) {
             collector.columnShown(window, state);

@@ -13,6 +13,7 @@
 #include "PageTextBox.h"
 #include "PictureButton.h"
 #include "Platform.h"
+#include "PublicationMusic.h"
 #include "ReaderRoads.h"
 #include "ScreenContext.h"
 #include "ScreenKeys.h"
@@ -303,11 +304,6 @@ QString ContentWindow::pageResource(const QString& folder, const QString& column
     return u'\\' + folder + u'\\' + state.currentMainNo + u'-' + state.currentSubNo + u'-' + column + u'.' + extension;
 }
 
-QString ContentWindow::pageFile(const QString& folder, const QString& column, const QString& extension) const
-{
-    return resourcePath(m_context.platform, pageResource(folder, column, extension));
-}
-
 void ContentWindow::showColumnText(const QString& column)
 {
     m_context.state.currentColumnNo = column;
@@ -319,8 +315,8 @@ void ContentWindow::showColumnText(const QString& column)
 
 void ContentWindow::startColumnMusic(const QString& column)
 {
-    const QString musicPath = pageFile(QStringLiteral("mp3"), column, QStringLiteral("mp3"));
-    m_controls.musicFileEdit->setText(musicPath);
+    m_controls.musicFileEdit->setText(
+        musicPathText(m_context.platform, pageResource(QStringLiteral("mp3"), column, QStringLiteral("mp3"))));
     m_player->playMusicFile(m_player->knobStartPosition());
     const PublicationPath runFile = runFilePath(m_context, column);
     m_runFileEdit->setText(runFile.isValid() ? runFile.text() : QString());

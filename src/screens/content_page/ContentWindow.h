@@ -56,7 +56,6 @@ private:
     bool placeControls();
     // "\<folder>\<main>-<sub>-<column>.<extension>", and the file it names.
     QString pageResource(const QString& folder, const QString& column, const QString& extension) const;
-    QString pageFile(const QString& folder, const QString& column, const QString& extension) const;
 
     ScreenContext& m_context;
     PageTextBox* m_textBox;
