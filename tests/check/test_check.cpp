@@ -536,19 +536,33 @@ private Q_SLOTS:
         QCOMPARE(fromImage.err, fromFolder.err);
     }
 
-    void imageWithoutStartFileIsNoPublication()
+    // An image that is not one publication is refused, naming the image and why.
+    void imageIsNotOnePublication_data()
     {
+        QTest::addColumn<QStringList>("files"); // in the image
+        QTest::addColumn<QString>("saying");
+        QTest::newRow("no start.sml") << QStringList{u"jpg/a-1.jpg"_qs} << u"it has no start.sml"_qs;
+        QTest::newRow("two publications")
+            << QStringList{u"one/start.sml"_qs, u"two/start.sml"_qs} << u"holds several publications, in one, two"_qs;
+    }
+
+    void imageIsNotOnePublication()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, saying);
         QTemporaryDir dir;
-        QVERIFY(QDir(dir.path()).mkpath(u"source/jpg"_qs));
-        QFile picture(dir.filePath(u"source/jpg/a-1.jpg"_qs));
-        QVERIFY(picture.open(QIODevice::WriteOnly) && picture.write("not a publication") > 0);
-        picture.close();
+        for (const QString& name : std::as_const(files)) {
+            QVERIFY(QDir(dir.path()).mkpath(u"source/"_qs + name.section(u'/', 0, -2)));
+            QFile file(dir.filePath(u"source/"_qs + name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(readStartSml(Sample).toUtf8()) > 0);
+        }
         const QString image = dir.filePath(u"deflated.zip"_qs);
         const QString made = ImageMaker::makeImage(dir.filePath(u"source"_qs), image);
         QVERIFY2(made.isEmpty(), qPrintable(made));
         const ToolRun run = runChecker({image});
         QCOMPARE(run.exitCode, 2);
-        QVERIFY2(run.err.contains(image) && run.err.contains(u"no start.sml"), qPrintable(run.err));
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(image) && run.err.contains(saying), qPrintable(run.err));
     }
 
     void jsonListsEveryRoad()
