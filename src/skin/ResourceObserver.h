@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Files.h"
 #include "PageText.h"
+#include "Publication.h"
 
 #include <QString>
 
@@ -13,10 +13,10 @@ class QWidget;
 class ResourceObserver {
 public:
     virtual ~ResourceObserver() = default;
-    // relative as the screen asked for it ("\jpg\退出按钮-1.jpg"), the path it got, and how the name matched.
-    virtual void resourceResolved(const QString& relative, const QString& path, ResourceMatch match) = 0;
-    // A picture file was given to target, a control or a window, which decoded it into picture.
-    virtual void pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture) = 0;
-    // A page text file was read; text is what the page shows.
-    virtual void pageRead(const QString& path, PageFileStatus status, const QString& text) = 0;
+    // What the publication found for a name a screen asked for ("\jpg\退出按钮-1.jpg").
+    virtual void resourceResolved(const Resource& resource) = 0;
+    // A picture resource was given to target, a control or a window, which decoded it into picture.
+    virtual void pictureLoaded(QWidget* target, const Resource& resource, const PictureSlot& picture) = 0;
+    // A page text resource was read; text is what the page shows.
+    virtual void pageRead(const Resource& resource, PageFileStatus status, const QString& text) = 0;
 };

@@ -28,15 +28,9 @@ Resource findResource(const Platform& platform, const QString& relative)
 
 QString resourcePath(const Platform& platform, const QString& relative)
 {
-    if (!platform.observer)
-        return resolveResourcePath(platform.runDirectory, relative);
-    ResourceMatch match = ResourceMatch::Exact;
-    const QString path = resolveResourcePath(platform.runDirectory, relative, match);
-    // The publication has the last word: a name reached only by a link leading out of it is missing.
-    if (match != ResourceMatch::Missing && findResource(platform, relative).kind == ResourceKind::Missing)
-        match = ResourceMatch::Missing;
-    platform.observer->resourceResolved(relative, path, match);
-    return path;
+    if (platform.observer)
+        platform.observer->resourceResolved(findResource(platform, relative));
+    return resolveResourcePath(platform.runDirectory, relative);
 }
 
 QByteArray readResource(const Platform& platform, const QString& relative, qint64 maxBytes, ReadProblem* problem)
@@ -54,21 +48,21 @@ namespace {
 
 // The bytes of the picture resource, read once; none where the publication holds no such picture. The checker
 // also hears where the name led.
-QByteArray pictureBytes(const Platform& platform, const QString& relative, QString* path)
+QByteArray pictureBytes(const Platform& platform, const Resource& resource)
 {
     if (platform.observer)
-        *path = resourcePath(platform, relative);
+        platform.observer->resourceResolved(resource);
     if (!platform.publication)
         return {};
-    return readPicture(*platform.publication, findResource(platform, relative));
+    return readPicture(*platform.publication, resource);
 }
 
 } // namespace
 
 void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative)
 {
-    QString path;
-    const QByteArray bytes = pictureBytes(platform, relative, &path);
+    const Resource resource = findResource(platform, relative);
+    const QByteArray bytes = pictureBytes(platform, resource);
     switch (role) {
     case PictureRole::Normal:
         button->setNormalPicture(bytes);
@@ -84,29 +78,35 @@ void loadResourcePicture(const Platform& platform, PictureButton* button, Pictur
         const PictureSlot& picture = role == PictureRole::Normal ? button->normalSlot()
                                      : role == PictureRole::Hot  ? button->hotSlot()
                                                                  : button->checkedSlot();
-        platform.observer->pictureLoaded(button, path, picture);
+        platform.observer->pictureLoaded(button, resource, picture);
     }
 }
 
 void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative)
 {
-    QString path;
-    window->setBackgroundPicture(pictureBytes(platform, relative, &path));
+    const Resource resource = findResource(platform, relative);
+    window->setBackgroundPicture(pictureBytes(platform, resource));
     if (platform.observer)
-        platform.observer->pictureLoaded(window, path, window->backgroundSlot());
+        platform.observer->pictureLoaded(window, resource, window->backgroundSlot());
 }
 
 QString loadPageText(const Platform& platform, const QString& relative)
 {
-    const QString path = resourcePath(platform, relative);
-    ReadProblem problem = ReadProblem::None;
-    const QByteArray bytes = readResource(platform, relative, MaxPageFileBytes, &problem);
+    const Resource resource = findResource(platform, relative);
+    if (platform.observer)
+        platform.observer->resourceResolved(resource);
+    ReadProblem problem = ReadProblem::Missing;
+    QByteArray bytes;
+    if (platform.publication) {
+        problem = ReadProblem::None;
+        bytes = platform.publication->read(resource, MaxPageFileBytes, &problem);
+    }
     PageFileStatus status = problem == ReadProblem::TooLarge ? PageFileStatus::TooLarge : PageFileStatus::Missing;
     QString text;
     if (problem == ReadProblem::None)
         text = decodePageText(readPageEntryFromBytes(bytes, platform.settings.pageTextPassword, status));
     if (platform.observer)
-        platform.observer->pageRead(path, status, text);
+        platform.observer->pageRead(resource, status, text);
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "Checker.h"
 #include "ContentWindow.h"
 #include "FolderCopy.h"
+#include "ImageMaker.h"
 #include "IntroWindow.h"
 #include "LargePublication.h"
 #include "MainMenuWindow.h"
@@ -489,6 +490,79 @@ private Q_SLOTS:
         QCOMPARE(run.exitCode, exitCode);
         const QString said = run.out + run.err;
         QVERIFY2(said.contains(saying), qPrintable(said));
+    }
+
+    // A disc image or archive of a broken copy lists what its folder lists; only the first line, naming what
+    // was checked, differs.
+    void imageListsTheFoldersFindings_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments"); // run in the folder; IMAGE stands for the image's path
+        QTest::newRow("ISO 9660 with Joliet and Rock Ridge")
+            << u"sample.iso"_qs << u"genisoimage"_qs
+            << QStringList{u"-J"_qs,     u"-R"_qs, u"-input-charset"_qs, u"utf-8"_qs,
+                           u"-quiet"_qs, u"-o"_qs, u"IMAGE"_qs,          u"."_qs};
+        QTest::newRow("zip") << u"sample.zip"_qs << u"zip"_qs << QStringList{u"-qry"_qs, u"IMAGE"_qs, u"."_qs};
+    }
+
+    void imageListsTheFoldersFindings()
+    {
+        QFETCH(QString, image);
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        const QString folder = copyOfSample();
+        removeFile(u"cug/04-07-4.cug"_qs)(folder);
+        renameFile(u"jpg/在线服务-1.jpg"_qs, u"jpg/在线服务-1.JPG"_qs)(folder);
+        edit(u"<播放按钮 左=\"524\""_qs, u"<播放按扭 左=\"524\""_qs)(folder);
+        QFile music(folder + u"/mp3/02-02-2.mp3");
+        QVERIFY(music.open(QIODevice::WriteOnly | QIODevice::Truncate) && music.write("not music") > 0);
+        music.close();
+        QTemporaryDir images;
+        const QString imagePath = images.filePath(image);
+        arguments.replaceInStrings(u"IMAGE"_qs, imagePath);
+        const QString made = ImageMaker::runIn(folder, program, arguments);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+
+        const ToolRun fromFolder = runChecker({folder});
+        const ToolRun fromImage = runChecker({imagePath});
+        QCOMPARE(fromFolder.exitCode, 1);
+        QCOMPARE(fromImage.exitCode, fromFolder.exitCode);
+        QStringList folderLines = fromFolder.out.split(u'\n');
+        QStringList imageLines = fromImage.out.split(u'\n');
+        QCOMPARE(folderLines.takeFirst(), u"folio-check "_qs + folder);
+        QCOMPARE(imageLines.takeFirst(), u"folio-check "_qs + imagePath);
+        QCOMPARE(imageLines, folderLines);
+        QCOMPARE(fromImage.err, fromFolder.err);
+    }
+
+    // An image that is not one publication is refused, naming the image and why.
+    void imageIsNotOnePublication_data()
+    {
+        QTest::addColumn<QStringList>("files"); // in the image
+        QTest::addColumn<QString>("saying");
+        QTest::newRow("no start.sml") << QStringList{u"jpg/a-1.jpg"_qs} << u"it has no start.sml"_qs;
+        QTest::newRow("two publications")
+            << QStringList{u"one/start.sml"_qs, u"two/start.sml"_qs} << u"holds several publications, in one, two"_qs;
+    }
+
+    void imageIsNotOnePublication()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, saying);
+        QTemporaryDir dir;
+        for (const QString& name : std::as_const(files)) {
+            QVERIFY(QDir(dir.path()).mkpath(u"source/"_qs + name.section(u'/', 0, -2)));
+            QFile file(dir.filePath(u"source/"_qs + name));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(readStartSml(Sample).toUtf8()) > 0);
+        }
+        const QString image = dir.filePath(u"deflated.zip"_qs);
+        const QString made = ImageMaker::makeImage(dir.filePath(u"source"_qs), image);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
+        const ToolRun run = runChecker({image});
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.out, QString());
+        QVERIFY2(run.err.contains(image) && run.err.contains(saying), qPrintable(run.err));
     }
 
     void jsonListsEveryRoad()

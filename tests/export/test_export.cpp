@@ -1,4 +1,5 @@
 #include "FolderCopy.h"
+#include "ImageMaker.h"
 #include "PageText.h"
 
 #include <QDir>
@@ -198,6 +199,7 @@ private Q_SLOTS:
     void bookWithoutPages();
     void cannotExport_data();
     void cannotExport();
+    void bookFromImage();
 };
 
 void TestExport::sampleBook()
@@ -433,6 +435,37 @@ void TestExport::cannotExport()
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.errors.startsWith(u"folio-export: ") && run.errors.contains(error), qPrintable(run.errors));
     QCOMPARE(folderDigest(dir.path()), before);
+}
+
+// A disc image of the publication makes the book its folder makes, music included, apart from its date.
+void TestExport::bookFromImage()
+{
+    QTemporaryDir dir;
+    const QString image = dir.filePath(QStringLiteral("sample.iso"));
+    const QString made = ImageMaker::runIn(
+        Sample, QStringLiteral("genisoimage"),
+        {QStringLiteral("-J"), QStringLiteral("-R"), QStringLiteral("-input-charset"), QStringLiteral("utf-8"),
+         QStringLiteral("-quiet"), QStringLiteral("-o"), image, QStringLiteral(".")});
+    QVERIFY2(made.isEmpty(), qPrintable(made));
+    const QString fromFolder = dir.filePath(QStringLiteral("folder.epub"));
+    const QString fromImage = dir.filePath(QStringLiteral("image.epub"));
+    QCOMPARE(exportBook({Sample, fromFolder}).exitCode, 0);
+    const Run run = exportBook({image, fromImage});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+
+    const QList<Entry> expected = unpack(fromFolder);
+    const QList<Entry> entries = unpack(fromImage);
+    QVERIFY(hasEntry(expected, QStringLiteral("EPUB/audio/02-01-1.mp3")));
+    QCOMPARE(entries.size(), expected.size());
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        QCOMPARE(entries[i].name, expected[i].name);
+        // The image keeps no time for start.sml: the package is dated by the image.
+        static const QRegularExpression modified(QStringLiteral("<meta property=\"dcterms:modified\">[^<]+</meta>"));
+        QVERIFY2(QString::fromUtf8(entries[i].bytes).replace(modified, {}) ==
+                     QString::fromUtf8(expected[i].bytes).replace(modified, {}),
+                 qPrintable(entries[i].name));
+        QCOMPARE(entries[i].stored, expected[i].stored);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -1,8 +1,10 @@
 #include "Checker.h"
 
 #include "AppState.h"
-#include "Files.h"
+#include "CommandLine.h"
+#include "FolderPublication.h"
 #include "Inspector.h"
+#include "PublicationOpener.h"
 #include "RecordingPlatform.h"
 #include "RoadWalker.h"
 #include "ScreenContext.h"
@@ -29,18 +31,44 @@ bool readablePublication(const QString& folder, QString& problem)
         problem = folder + u": the folder cannot be read";
         return false;
     }
-    const QString startFile = resolveResourcePath(folder, QStringLiteral("\\start.sml"));
-    const QFileInfo start(startFile);
-    if (!start.exists()) {
+    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(folder));
+    const Resource start =
+        publication ? publication->find(PublicationPath::fromResourceName(u"start.sml"_qs)) : Resource();
+    if (start.kind == ResourceKind::Missing) {
         problem = folder + u": no start.sml, so this is not a publication folder";
         return false;
     }
-    QFile file(startFile);
-    if (!start.isFile() || !file.open(QIODevice::ReadOnly)) {
+    if (start.kind != ResourceKind::File || (start.size > 0 && publication->readHead(start, 1).isEmpty())) {
         problem = folder + u": start.sml cannot be read";
         return false;
     }
     return true;
+}
+
+std::unique_ptr<Publication> openCheckedPublication(const QString& argument, QString& problem)
+{
+    const QFileInfo given(argument);
+    // A folder, or its start.sml, keeps the folder's own messages.
+    if (!given.exists() || given.isDir() || given.fileName().compare(u"start.sml", Qt::CaseInsensitive) == 0) {
+        const QString folder = publicationFolderFromArgument(argument);
+        if (!readablePublication(folder, problem))
+            return nullptr;
+        return FolderPublication::open(QFile::encodeName(folder));
+    }
+    OpenedPublication opened = openPublication(QFile::encodeName(argument));
+    if (opened.roots.size() > 1) {
+        QStringList folders;
+        for (const PublicationRoot& root : std::as_const(opened.roots))
+            folders.append(root.folder.text());
+        problem =
+            argument + u": holds several publications, in " + folders.join(u", ") + u"; check each from its own copy";
+        return nullptr;
+    }
+    if (!opened.publication || opened.problem.kind != PublicationProblem::None) {
+        problem = opened.problem.text;
+        return nullptr;
+    }
+    return std::move(opened.publication);
 }
 
 namespace {
@@ -62,15 +90,22 @@ std::optional<CheckResult> checkPublication(const QString& folder, const PlayerS
 {
     if (!readablePublication(folder, problem))
         return std::nullopt;
+    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(folder));
+    return checkPublication(*publication, settings, columnShown);
+}
 
+CheckResult checkPublication(Publication& publication, const PlayerSettings& settings, const ColumnShown& columnShown)
+{
     CheckResult result;
-    result.folder = QDir(folder).absolutePath();
+    result.folder = dynamic_cast<const FolderPublication*>(&publication)
+                        ? QDir(QFile::decodeName(publication.origin())).absolutePath()
+                        : nameForMessages(publication.origin());
     AppState state;
-    Inspector inspector(settings, state.document, result);
+    Inspector inspector(publication, settings, state.document, result);
     state.document.setQueryObserver([&inspector](const QString& path, const QString& attribute, bool found) {
         inspector.queried(path, attribute, found);
     });
-    RecordingPlatform recording(result.folder, settings, inspector);
+    RecordingPlatform recording(publication, settings, inspector);
     ScreenContext context{state, recording.platform, nullptr};
 
     const int startFileRoad = inspector.beginRoad(QStringLiteral("start.sml"), QStringLiteral("start.sml"));
@@ -81,7 +116,7 @@ std::optional<CheckResult> checkPublication(const QString& folder, const PlayerS
     inspector.finish();
 
     inspector.resumeRoad(startFileRoad);
-    inspector.startFileRead(state.projectFilePath);
+    inspector.startFileRead(PublicationPath::fromResourceName(u"start.sml"_qs));
     inspector.judgeEncoding();
     state.release();
     return result;

@@ -1,28 +1,25 @@
 #include "FindReport.h"
 
-#include "Checker.h"
-#include "Files.h"
-#include "FolderPublication.h"
 #include "PageIndex.h"
 #include "PlayerSettings.h"
 #include "ProjectDocument.h"
-
-#include <QFile>
+#include "Publication.h"
+#include "XmlDocument.h"
 
 #include <limits>
 
-std::optional<QString> findReport(const QString& folder, const PlayerSettings& settings, const QString& text, int& hits,
-                                  int& unopened, QString& problem)
+std::optional<QString> findReport(const Publication& publication, const PlayerSettings& settings, const QString& text,
+                                  int& hits, int& unopened, QString& problem)
 {
-    if (!readablePublication(folder, problem))
-        return std::nullopt;
     ProjectDocument document;
-    if (!document.load(resolveResourcePath(folder, QStringLiteral("\\start.sml")))) {
-        problem = folder + u": start.sml does not load: " + document.loadFailure().reason;
+    const QByteArray start =
+        publication.read(PublicationPath::fromResourceName(u"start.sml"_qs), XmlDocument::MaxFileBytes);
+    if (!document.loadBytes(start)) {
+        problem =
+            nameForMessages(publication.origin()) + u": start.sml does not load: " + document.loadFailure().reason;
         return std::nullopt;
     }
-    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(folder));
-    const PageIndex index = PageIndex::read(readerRoads(document), publication.get(), settings.pageTextPassword);
+    const PageIndex index = PageIndex::read(readerRoads(document), &publication, settings.pageTextPassword);
     FoldedQuery query = foldQuery(text);
     // A script may look for a single letter; only a reader's typing waits for a second one.
     query.searchable = !query.units.isEmpty();

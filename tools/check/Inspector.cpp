@@ -5,13 +5,11 @@
 #include "PictureDecoder.h"
 #include "PictureSlot.h"
 #include "PlayerSettings.h"
+#include "ResourceStream.h"
 #include "ShellService.h"
 #include "TextNumber.h"
 #include "XmlDocument.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -71,12 +69,8 @@ QString numberProblem(const QString& text)
 }
 
 // The compression method of a ZIP file's first file entry, named, when it is neither Deflate nor stored.
-QString unusualCompression(const QString& path)
+QString unusualCompression(const QByteArray& head)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray head = file.read(64 * 1024);
     const auto word = [&head](qsizetype at) {
         return at + 2 <= head.size() ? int(uchar(head[at])) | int(uchar(head[at + 1])) << 8 : -1;
     };
@@ -132,13 +126,9 @@ int editDistance(const QString& a, const QString& b)
     return row[b.size()];
 }
 
-// True when the file's bytes are valid UTF-8 and not plain ASCII.
-bool writtenAsUtf8(const QString& path)
+// True when the bytes are valid UTF-8 and not plain ASCII.
+bool writtenAsUtf8(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.read(XmlDocument::MaxFileBytes);
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
     return !utf8.hasError() && text.size() < bytes.size();
@@ -146,8 +136,9 @@ bool writtenAsUtf8(const QString& path)
 
 } // namespace
 
-Inspector::Inspector(const PlayerSettings& settings, const XmlDocument& document, CheckResult& result)
-    : m_settings(settings), m_document(document), m_result(result)
+Inspector::Inspector(const Publication& publication, const PlayerSettings& settings, const XmlDocument& document,
+                     CheckResult& result)
+    : m_publication(publication), m_settings(settings), m_document(document), m_result(result)
 {
 }
 
@@ -326,96 +317,94 @@ void Inspector::messageShown(const QString& text, int style, const QString& titl
     add(finding);
 }
 
-void Inspector::resolved(const QString& relative, const QString& path, ResourceMatch match)
+void Inspector::resolved(const Resource& resource)
 {
-    m_resolutions.insert(path, Resolution{relative, match});
+    m_resources.insert(resource.path.text(), resource);
 }
 
-QString Inspector::relativeName(const QString& path) const
+Resource Inspector::resourceAt(const PublicationPath& path) const
 {
-    const auto found = m_resolutions.constFind(path);
-    if (found == m_resolutions.cend())
-        return QFileInfo(path).fileName();
-    QString name = found->relative;
-    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    while (name.startsWith(QLatin1Char('/')))
-        name.remove(0, 1);
-    return name;
+    const auto found = m_resources.constFind(path.text());
+    return found != m_resources.cend() ? *found : m_publication.find(path);
 }
 
-Finding Inspector::fileFinding(Finding::Kind kind, Finding::Severity severity, const QString& path,
+bool Inspector::readable(const Resource& resource) const
+{
+    return resource.kind == ResourceKind::File &&
+           (resource.size == 0 || !m_publication.readHead(resource, 1).isEmpty());
+}
+
+Finding Inspector::fileFinding(Finding::Kind kind, Finding::Severity severity, const Resource& resource,
                                const QString& message) const
 {
     Finding finding;
     finding.kind = kind;
     finding.severity = severity;
-    finding.file = relativeName(path);
+    finding.file = resource.path.text();
     finding.message = message;
     return finding;
 }
 
-void Inspector::countRead(const QString& path)
+void Inspector::countRead(const Resource& resource)
 {
     ++m_result.filesRead;
-    if (!m_filesSeen.contains(path)) {
-        m_filesSeen.insert(path);
+    const QString key = resource.path.text();
+    if (!m_filesSeen.contains(key)) {
+        m_filesSeen.insert(key);
         ++m_result.distinctFiles;
     }
 }
 
-bool Inspector::fileProblem(const QString& path, bool counted)
+bool Inspector::fileProblem(const Resource& resource, bool counted)
 {
-    const QFileInfo info(path);
     QString problem;
     Finding::Kind kind = Finding::Kind::UnreadableFile;
-    if (!info.exists()) {
+    if (resource.kind == ResourceKind::Missing) {
         kind = Finding::Kind::MissingFile;
         problem = QStringLiteral("missing");
-    } else if (!info.isFile()) {
+    } else if (resource.kind != ResourceKind::File) {
         problem = QStringLiteral("not a regular file");
-    } else if (info.size() == 0) {
+    } else if (resource.size == 0) {
         problem = QStringLiteral("empty file");
-    } else if (!info.isReadable()) {
+    } else if (!readable(resource)) {
         problem = QStringLiteral("cannot be read");
     }
     if (problem.isEmpty()) {
         if (counted)
-            countRead(path);
+            countRead(resource);
         return false;
     }
-    add(fileFinding(kind, Finding::Severity::Error, path, problem));
+    add(fileFinding(kind, Finding::Severity::Error, resource, problem));
     return true;
 }
 
-void Inspector::judgeName(const QString& path)
+void Inspector::judgeName(const Resource& resource)
 {
-    const auto found = m_resolutions.constFind(path);
-    if (found == m_resolutions.cend())
-        return;
-    if (found->match == ResourceMatch::IgnoringCase) {
-        const QString onDisk = QDir(QFileInfo(path).absolutePath()).dirName() + u'/' + QFileInfo(path).fileName();
-        add(fileFinding(Finding::Kind::Name, Finding::Severity::Warning, path,
+    if (resource.match == ResourceMatch::IgnoringCase) {
+        // The stored name and the folder it stands in, as a reader would look for it.
+        const QStringList stored = resource.foundText().split(u'/');
+        const QString onDisk = stored.size() > 1 ? stored.mid(stored.size() - 2).join(u'/') : stored.constLast();
+        add(fileFinding(Finding::Kind::Name, Finding::Severity::Warning, resource,
                         u"found only by ignoring case (on disk " + onDisk +
                             u"); systems that match names exactly will not find it"));
-    } else if (found->match == ResourceMatch::GbkBytes) {
-        add(fileFinding(Finding::Kind::Name, Finding::Severity::Warning, path,
+    } else if (resource.match == ResourceMatch::GbkBytes) {
+        add(fileFinding(Finding::Kind::Name, Finding::Severity::Warning, resource,
                         QStringLiteral("found only through its name in GBK bytes; rename it to UTF-8 (convmv -f gbk "
                                        "-t utf8)")));
     }
 }
 
-void Inspector::pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture)
+void Inspector::pictureLoaded(QWidget* target, const Resource& resource, const PictureSlot& picture)
 {
     // The rule the picture's own reading applies.
-    const QFileInfo file(path);
-    const bool readable = file.isFile() && file.isReadable() && file.size() <= MaxPictureFileBytes;
-    if (readable)
-        countRead(path);
+    const bool canRead = resource.size <= MaxPictureFileBytes && readable(resource);
+    if (canRead)
+        countRead(resource);
     const int road = currentRoad();
     if (road < 0)
         return;
     // Judged when the road ends: only then are the controls placed and shown as the reader sees them.
-    m_pictures.append(LoadedPicture{road, target, target && target->isWindow(), path, readable,
+    m_pictures.append(LoadedPicture{road, target, target && target->isWindow(), resource, canRead,
                                     !picture.pixmap().isNull(), picture.naturalSize()});
 }
 
@@ -428,12 +417,12 @@ void Inspector::judgePicture(const LoadedPicture& picture)
     m_judgedRoad = picture.road;
     const auto restore = qScopeGuard([this] { m_judgedRoad = NoRoad; });
 
-    if (fileProblem(picture.path, false))
+    if (fileProblem(picture.resource, false))
         return;
-    judgeName(picture.path);
+    judgeName(picture.resource);
     if (!picture.readable) {
-        const qint64 size = QFileInfo(picture.path).size();
-        add(fileFinding(Finding::Kind::UnreadableFile, Finding::Severity::Error, picture.path,
+        const qint64 size = picture.resource.size;
+        add(fileFinding(Finding::Kind::UnreadableFile, Finding::Severity::Error, picture.resource,
                         size > MaxPictureFileBytes
                             ? u"too large to read: the file is " + megabytes(size) +
                                   u", the player reads pictures of up to " + megabytes(MaxPictureFileBytes)
@@ -441,7 +430,7 @@ void Inspector::judgePicture(const LoadedPicture& picture)
         return;
     }
     if (!picture.decoded) {
-        add(fileFinding(Finding::Kind::Picture, Finding::Severity::Error, picture.path,
+        add(fileFinding(Finding::Kind::Picture, Finding::Severity::Error, picture.resource,
                         QStringLiteral("does not decode as a picture")));
         return;
     }
@@ -452,7 +441,7 @@ void Inspector::judgePicture(const LoadedPicture& picture)
     if (picture.isWindow && shown != DesignWindowSize)
         return;
     if (picture.size != shown) {
-        Finding finding = fileFinding(Finding::Kind::PictureSize, Finding::Severity::Warning, picture.path,
+        Finding finding = fileFinding(Finding::Kind::PictureSize, Finding::Severity::Warning, picture.resource,
                                       u"picture is " + sizeText(picture.size) + u" but " + authorsName(target) +
                                           u" is " + sizeText(shown) + u": it is drawn stretched");
         if (!picture.isWindow)
@@ -461,72 +450,79 @@ void Inspector::judgePicture(const LoadedPicture& picture)
     }
 }
 
-void Inspector::pageRead(const QString& path, PageFileStatus status, const QString& text)
+void Inspector::pageRead(const Resource& page, PageFileStatus status, const QString& text)
 {
     if (status == PageFileStatus::Missing) {
-        fileProblem(path, false);
+        fileProblem(page, false);
         return;
     }
-    if (!fileProblem(path, true))
-        judgeName(path);
+    if (!fileProblem(page, true))
+        judgeName(page);
     if (status == PageFileStatus::Ok) {
         if (text.trimmed().isEmpty())
-            add(fileFinding(Finding::Kind::Page, Finding::Severity::Warning, path,
+            add(fileFinding(Finding::Kind::Page, Finding::Severity::Warning, page,
                             QStringLiteral("the page text is empty: the column shows nothing")));
         return;
     }
-    const QString method = status == PageFileStatus::Damaged ? unusualCompression(path) : QString();
+    const QString method =
+        status == PageFileStatus::Damaged ? unusualCompression(m_publication.readHead(page, 64 * 1024)) : QString();
     if (!method.isEmpty()) {
-        add(fileFinding(Finding::Kind::Page, Finding::Severity::Error, path,
+        add(fileFinding(Finding::Kind::Page, Finding::Severity::Error, page,
                         u"page text does not open: it is compressed with " + method +
                             u", which the player does not read; pack it again with Deflate (7-Zip's default, "
                             "-mm=Deflate)"));
         return;
     }
-    add(fileFinding(Finding::Kind::Page, Finding::Severity::Error, path,
+    add(fileFinding(Finding::Kind::Page, Finding::Severity::Error, page,
                     u"page text does not open: " + pageFileStatusText(status)));
 }
 
-void Inspector::musicStarted(const QString& path)
+void Inspector::musicStarted(const PublicationPath& name)
 {
-    if (fileProblem(path, false))
+    const Resource resource = resourceAt(name);
+    if (fileProblem(resource, false))
         return;
-    judgeName(path);
-    if (!m_musicDecodes.contains(path)) {
+    judgeName(resource);
+    const QString key = resource.path.text();
+    if (!m_musicDecodes.contains(key)) {
         // The player's own decoder, once per file though every visit plays it again; the files are judged
         // beside the walk, which does not wait for them.
-        countRead(path);
-        m_musicDecodes.insert(path, QtConcurrent::run([path] {
+        countRead(resource);
+        const Publication& publication = m_publication;
+        m_musicDecodes.insert(key, QtConcurrent::run([&publication, resource] {
                                   Mp3Decoder decoder;
-                                  return decoder.open(path);
+                                  return decoder.openStream(publication.stream(resource));
                               }));
     }
-    m_musicUses.append({currentRoad(), path});
+    m_musicUses.append({currentRoad(), resource});
 }
 
 void Inspector::finish()
 {
-    for (const auto& [road, path] : std::as_const(m_musicUses)) {
-        if (road < 0 || m_musicDecodes.value(path).result())
+    // Every decode reads from the publication, which may go once this returns.
+    for (QFuture<bool>& decode : m_musicDecodes)
+        decode.waitForFinished();
+    for (const auto& [road, resource] : std::as_const(m_musicUses)) {
+        if (road < 0 || m_musicDecodes.value(resource.path.text()).result())
             continue;
         m_judgedRoad = road;
-        add(fileFinding(Finding::Kind::Music, Finding::Severity::Error, path,
+        add(fileFinding(Finding::Kind::Music, Finding::Severity::Error, resource,
                         QStringLiteral("does not decode as MP3: the music stays silent")));
         m_judgedRoad = NoRoad;
     }
     m_musicUses.clear();
 }
 
-void Inspector::fileOpened(const QString& path)
+void Inspector::fileOpened(const PublicationPath& path)
 {
-    if (!fileProblem(path, false))
-        judgeName(path);
+    const Resource resource = resourceAt(path);
+    if (!fileProblem(resource, false))
+        judgeName(resource);
 }
 
-void Inspector::animationShown(const QString& path)
+void Inspector::animationShown(const PublicationPath& path)
 {
-    if (!fileProblem(path, false))
-        judgeName(path);
+    fileOpened(path);
 }
 
 void Inspector::linkOpened(const QString& address)
@@ -547,11 +543,11 @@ void Inspector::linkOpened(const QString& address)
     add(finding);
 }
 
-void Inspector::startFileRead(const QString& path)
+void Inspector::startFileRead(const PublicationPath& path)
 {
-    m_startFile = path;
-    if (!fileProblem(path, true))
-        judgeName(path);
+    m_startFile = resourceAt(path);
+    if (!fileProblem(m_startFile, true))
+        judgeName(m_startFile);
 }
 
 void Inspector::judgeEncoding()
@@ -564,7 +560,7 @@ void Inspector::judgeEncoding()
     finding.file = QStringLiteral("start.sml");
     // UTF-8 bytes mostly decode as GB18030 too, into other characters: the bytes tell.
     if (decoding.source == XmlDecoding::Source::Declaration && decoding.encoding == u"GB18030" &&
-        writtenAsUtf8(m_startFile)) {
+        writtenAsUtf8(m_publication.read(m_startFile, XmlDocument::MaxFileBytes))) {
         finding.line = 1;
         finding.message = u"declared as " + decoding.declared +
                           u" but written as UTF-8: declare encoding=\"UTF-8\" in its first line, or save it as GBK";

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Files.h"
 #include "Finding.h"
 #include "PageText.h"
+#include "Publication.h"
 
 #include <QFuture>
 #include <QHash>
@@ -24,7 +24,8 @@ struct PlayerSettings;
 // report with the query that failed, and every resource they read, judged with the player's own readers.
 class Inspector {
 public:
-    Inspector(const PlayerSettings& settings, const XmlDocument& document, CheckResult& result);
+    Inspector(const Publication& publication, const PlayerSettings& settings, const XmlDocument& document,
+              CheckResult& result);
 
     // Starts a road and makes it the current one; returns its index.
     int beginRoad(const QString& name, const QString& screen);
@@ -44,14 +45,14 @@ public:
 
     void queried(const QString& path, const QString& attribute, bool found);
     void messageShown(const QString& text, int style, const QString& title);
-    void resolved(const QString& relative, const QString& path, ResourceMatch match);
-    void pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture);
-    void pageRead(const QString& path, PageFileStatus status, const QString& text);
-    void musicStarted(const QString& path);
-    void fileOpened(const QString& path);
-    void animationShown(const QString& path);
+    void resolved(const Resource& resource);
+    void pictureLoaded(QWidget* target, const Resource& resource, const PictureSlot& picture);
+    void pageRead(const Resource& resource, PageFileStatus status, const QString& text);
+    void musicStarted(const PublicationPath& path);
+    void fileOpened(const PublicationPath& path);
+    void animationShown(const PublicationPath& path);
     void linkOpened(const QString& address);
-    void startFileRead(const QString& path);
+    void startFileRead(const PublicationPath& path);
 
     // Waits for the judgements still running and adds what they found.
     void finish();
@@ -69,33 +70,33 @@ private:
         QString attribute;
         bool found;
     };
-    struct Resolution {
-        QString relative;
-        ResourceMatch match;
-    };
     struct LoadedPicture {
         int road;
         QPointer<QWidget> target;
         bool isWindow;
-        QString path;
+        Resource resource;
         bool readable;
         bool decoded;
         QSize size;
     };
 
     void add(Finding finding);
-    Finding fileFinding(Finding::Kind kind, Finding::Severity severity, const QString& path,
+    Finding fileFinding(Finding::Kind kind, Finding::Severity severity, const Resource& resource,
                         const QString& message) const;
-    void countRead(const QString& path);
+    // The resource as the screens found it, else as the publication finds it now.
+    Resource resourceAt(const PublicationPath& path) const;
+    void countRead(const Resource& resource);
     // A missing or unreadable file, if it is one; also counts the read of a file that is there.
-    bool fileProblem(const QString& path, bool counted);
-    void judgeName(const QString& path);
+    bool fileProblem(const Resource& resource, bool counted);
+    void judgeName(const Resource& resource);
     void judgeNumber(const QString& path, const QString& attribute);
     // A missing element that is a misspelling of one in the file becomes that misspelling's finding.
     void judgeSpelling(Finding& finding, const XmlElementPlace& nearest);
     void judgePicture(const LoadedPicture& picture);
-    QString relativeName(const QString& path) const;
+    // Whether its first byte can be read.
+    bool readable(const Resource& resource) const;
 
+    const Publication& m_publication;
     const PlayerSettings& m_settings;
     const XmlDocument& m_document;
     CheckResult& m_result;
@@ -103,11 +104,11 @@ private:
     int m_judgedRoad = -1; // the road whose pictures are being judged, else -1
     std::function<int()> m_detour;
     std::optional<Query> m_lastQuery;
-    QHash<QString, Resolution> m_resolutions;
+    QHash<QString, Resource> m_resources; // by path text
     QList<LoadedPicture> m_pictures;
     QHash<QString, QFuture<bool>> m_musicDecodes;
-    QList<std::pair<int, QString>> m_musicUses; // road and file of every start of music
+    QList<std::pair<int, Resource>> m_musicUses; // road and file of every start of music
     QSet<QString> m_filesSeen;
     QSet<QString> m_knownElements; // names of elements queries have found
-    QString m_startFile;
+    Resource m_startFile;
 };

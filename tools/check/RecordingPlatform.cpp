@@ -1,18 +1,17 @@
 #include "RecordingPlatform.h"
 
-#include "Files.h"
 #include "FolderPublication.h"
 #include "Inspector.h"
-#include "Skin.h"
 
 #include <QFile>
 
-RecordingPlatform::RecordingPlatform(const QString& runDirectory, const PlayerSettings& settings, Inspector& inspector)
+RecordingPlatform::RecordingPlatform(Publication& publication, const PlayerSettings& settings, Inspector& inspector)
     : m_inspector(inspector)
 {
-    platform.runDirectory = runDirectory;
-    publication = FolderPublication::open(QFile::encodeName(runDirectory));
-    platform.publication = publication.get();
+    // The screens still name some files below a folder; an image has none.
+    if (dynamic_cast<const FolderPublication*>(&publication))
+        platform.runDirectory = QFile::decodeName(publication.origin());
+    platform.publication = &publication;
     platform.settings = settings;
     platform.messages = this;
     platform.shell = this;
@@ -37,7 +36,7 @@ void RecordingPlatform::runProgram(const PublicationPath& path)
 // The inspector judges the file the desktop would be given.
 void RecordingPlatform::shellOpen(const PublicationPath& path)
 {
-    m_inspector.fileOpened(resourcePath(platform, path.text()));
+    m_inspector.fileOpened(path);
 }
 
 void RecordingPlatform::openLink(const QString& address)
@@ -45,33 +44,33 @@ void RecordingPlatform::openLink(const QString& address)
     m_inspector.linkOpened(address);
 }
 
-// The music is named by its publication path; the inspector judges the file it names in the folder.
+// The music is named by its publication path text.
 void RecordingPlatform::mp3Play(const MediaSource& source, int, QObject*)
 {
-    m_inspector.musicStarted(resolveResourcePath(platform.runDirectory, source.key));
+    m_inspector.musicStarted(PublicationPath::fromText(source.key));
 }
 
 void RecordingPlatform::musicPlay(int, const MediaSource& source)
 {
-    m_inspector.musicStarted(resolveResourcePath(platform.runDirectory, source.key));
+    m_inspector.musicStarted(PublicationPath::fromText(source.key));
 }
 
 void RecordingPlatform::navigate(BrowserBox*, const BrowserMovie& movie)
 {
-    m_inspector.animationShown(resolveResourcePath(platform.runDirectory, movie.name));
+    m_inspector.animationShown(PublicationPath::fromText(movie.name));
 }
 
-void RecordingPlatform::resourceResolved(const QString& relative, const QString& path, ResourceMatch match)
+void RecordingPlatform::resourceResolved(const Resource& resource)
 {
-    m_inspector.resolved(relative, path, match);
+    m_inspector.resolved(resource);
 }
 
-void RecordingPlatform::pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture)
+void RecordingPlatform::pictureLoaded(QWidget* target, const Resource& resource, const PictureSlot& picture)
 {
-    m_inspector.pictureLoaded(target, path, picture);
+    m_inspector.pictureLoaded(target, resource, picture);
 }
 
-void RecordingPlatform::pageRead(const QString& path, PageFileStatus status, const QString& text)
+void RecordingPlatform::pageRead(const Resource& resource, PageFileStatus status, const QString& text)
 {
-    m_inspector.pageRead(path, status, text);
+    m_inspector.pageRead(resource, status, text);
 }

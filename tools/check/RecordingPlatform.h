@@ -10,8 +10,6 @@
 #include "ShellService.h"
 #include "VolumeService.h"
 
-#include <memory>
-
 class Inspector;
 
 // The platform the checker runs the screens on: every message, shell and media call and every resource read
@@ -25,9 +23,8 @@ class RecordingPlatform : public MessageService,
                           public BrowserEngine,
                           public ResourceObserver {
 public:
-    RecordingPlatform(const QString& runDirectory, const PlayerSettings& settings, Inspector& inspector);
+    RecordingPlatform(Publication& publication, const PlayerSettings& settings, Inspector& inspector);
 
-    std::unique_ptr<Publication> publication; // the folder, opened when the platform is made
     Platform platform;
 
     void showMessage(const QString& text, int style, const QString& title) override;
@@ -53,9 +50,9 @@ public:
 
     void navigate(BrowserBox* box, const BrowserMovie& movie) override;
 
-    void resourceResolved(const QString& relative, const QString& path, ResourceMatch match) override;
-    void pictureLoaded(QWidget* target, const QString& path, const PictureSlot& picture) override;
-    void pageRead(const QString& path, PageFileStatus status, const QString& text) override;
+    void resourceResolved(const Resource& resource) override;
+    void pictureLoaded(QWidget* target, const Resource& resource, const PictureSlot& picture) override;
+    void pageRead(const Resource& resource, PageFileStatus status, const QString& text) override;
 
 private:
     Inspector& m_inspector;

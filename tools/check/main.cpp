@@ -5,6 +5,7 @@
 #include "FindReport.h"
 #include "PlayerSettings.h"
 #include "ProgramArguments.h"
+#include "Publication.h"
 #include "Report.h"
 #include "ToolStart.h"
 
@@ -27,12 +28,12 @@ void write(const QByteArray& bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
 }
 
-int find(const QString& folder, const PlayerSettings& settings, const QString& text)
+int find(const Publication& publication, const PlayerSettings& settings, const QString& text)
 {
     QString problem;
     int hits = 0;
     int unopened = 0;
-    const std::optional<QString> report = findReport(folder, settings, text, hits, unopened, problem);
+    const std::optional<QString> report = findReport(publication, settings, text, hits, unopened, problem);
     if (!report) {
         complain(problem);
         return CannotCheck;
@@ -60,9 +61,10 @@ int main(int argc, char* argv[])
         "and lists every error code, missing or unreadable file, page text, music and picture problem and "
         "fragile file name it meets. Shows no window and writes nothing.\n"
         "Exit code 0: nothing found; 1: something found (errors or only warnings); 2: nothing checked (no such "
-        "folder, no readable start.sml, or a wrong option)."_qs);
+        "folder or image, no readable start.sml, an image holding several publications, or a wrong option)."_qs);
     parser.addHelpOption();
-    parser.addPositionalArgument(u"publication"_qs, u"The publication folder, or its start.sml, as folio takes it."_qs);
+    parser.addPositionalArgument(
+        u"publication"_qs, u"The publication folder, its start.sml, or a disc image or archive, as folio takes it."_qs);
     const QCommandLineOption jsonOption(u"json"_qs, u"Write the findings as JSON, for tools."_qs);
     parser.addOption(jsonOption);
     const QCommandLineOption findOption(
@@ -82,7 +84,7 @@ int main(int argc, char* argv[])
     }
     const QStringList args = parser.positionalArguments();
     if (args.size() != 1) {
-        complain(u"usage: folio-check [--json | --find TEXT] [--password P | --ini player.ini] FOLDER"_qs);
+        complain(u"usage: folio-check [--json | --find TEXT] [--password P | --ini player.ini] FOLDER|IMAGE"_qs);
         return CannotCheck;
     }
     QString problem;
@@ -91,15 +93,15 @@ int main(int argc, char* argv[])
         complain(problem);
         return CannotCheck;
     }
-    if (parser.isSet(findOption))
-        return find(publicationFolderFromArgument(args.first()), *settings, parser.value(findOption));
-    const std::optional<CheckResult> result =
-        checkPublication(publicationFolderFromArgument(args.first()), *settings, problem);
-    if (!result) {
+    const std::unique_ptr<Publication> publication = openCheckedPublication(args.first(), problem);
+    if (!publication) {
         complain(problem);
         return CannotCheck;
     }
-    write(parser.isSet(jsonOption) ? jsonReport(*result) : textReport(*result).toUtf8());
+    if (parser.isSet(findOption))
+        return find(*publication, *settings, parser.value(findOption));
+    const CheckResult result = checkPublication(*publication, *settings);
+    write(parser.isSet(jsonOption) ? jsonReport(result) : textReport(result).toUtf8());
     std::fflush(stdout);
-    return result->errors() + result->warnings() == 0 ? Clean : Found;
+    return result.errors() + result.warnings() == 0 ? Clean : Found;
 }

@@ -3,7 +3,6 @@
 #include "AppState.h"
 #include "Checker.h"
 #include "ContentWindow.h"
-#include "Files.h"
 #include "FolderPublication.h"
 #include "PageTextBox.h"
 #include "PictureDecoder.h"
@@ -42,23 +41,20 @@ PageStyle styleOf(const AppState& state)
 }
 
 // The description's first phrase names the work; the whole of it describes it.
-void readTitle(const XmlDocument& document, const QString& folder, Book& book)
+void readTitle(const XmlDocument& document, const Publication& publication, Book& book)
 {
     QString description;
     if (document.getText(QStringLiteral("@1/说明"), description))
         book.description = description.simplified();
     book.title = publicationTitle(document);
     if (book.title.isEmpty())
-        book.title = QDir(folder).dirName();
+        book.title = QDir(nameForMessages(publication.origin())).dirName();
 }
 
-QByteArray coverPicture(const QString& folder)
+QByteArray coverPicture(const Publication& publication)
 {
-    const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(folder));
-    if (!publication)
-        return {};
     const QByteArray bytes =
-        readPicture(*publication, publication->find(PublicationPath::fromResourceName(u"\\bmp\\主目录底图.bmp"_qs)));
+        readPicture(publication, publication.find(PublicationPath::fromResourceName(u"\\bmp\\主目录底图.bmp"_qs)));
     const QImage image = decodePictureBytes(bytes, CoverSize).image;
     if (image.isNull())
         return {};
@@ -83,8 +79,9 @@ public:
         column.number = textToInt(state.currentColumnNo);
         if (const auto* box = window.findChild<const PageTextBox*>(QStringLiteral("文本框")))
             column.text = box->toPlainText().replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
-        if (const auto* music = window.findChild<const QLineEdit*>(QStringLiteral("音乐文件编辑框")))
-            column.musicPath = music->text();
+        if (const auto* music = window.findChild<const QLineEdit*>(QStringLiteral("音乐文件编辑框"));
+            music && !music->text().isEmpty())
+            column.music = PublicationPath::fromText(music->text()); // the page names it by publication path
         m_pages.last().columns.append(column);
     }
 
@@ -123,20 +120,29 @@ QString BookPage::name() const
 
 std::optional<Book> readBook(const QString& folder, const PlayerSettings& settings, QString& problem)
 {
+    if (!readablePublication(folder, problem))
+        return std::nullopt;
+    return readBook(FolderPublication::open(QFile::encodeName(folder)), settings);
+}
+
+Book readBook(std::shared_ptr<Publication> publication, const PlayerSettings& settings)
+{
     PageCollector collector;
-    const std::optional<CheckResult> result =
-        checkPublication(folder, settings, problem, [&collector](const ContentWindow& window, const AppState& state) {
+    const CheckResult result =
+        checkPublication(*publication, settings, [&collector](const ContentWindow& window, const AppState& state) {
             collector.columnShown(window, state);
         });
-    if (!result)
-        return std::nullopt;
 
-    const QString startFile = resolveResourcePath(folder, QStringLiteral("\\start.sml"));
+    const Resource startFile = publication->find(PublicationPath::fromResourceName(u"start.sml"_qs));
     XmlDocument document;
-    document.load(startFile);
+    document.loadBytes(publication->read(startFile, XmlDocument::MaxFileBytes));
     Book book;
-    readTitle(document, folder, book);
-    book.modified = QFileInfo(startFile).lastModified().toUTC();
+    book.source = publication;
+    readTitle(document, *publication, book);
+    book.modified = startFile.modified.toUTC();
+    // An image that keeps no times for its files: the image's own, so the package still says when it was made.
+    if (!book.modified.isValid())
+        book.modified = QFileInfo(QFile::decodeName(publication->origin())).lastModified().toUTC();
     book.style = collector.m_style;
     book.pages = collector.m_pages;
 
@@ -151,23 +157,20 @@ std::optional<Book> readBook(const QString& folder, const PlayerSettings& settin
     QString useMainMenu;
     if (document.getText(QStringLiteral("@1/@2/主目录/使用主目录"), useMainMenu) && useMainMenu == u"1") {
         wanted.insert(coverFile);
-        book.cover = coverPicture(folder);
+        book.cover = coverPicture(*publication);
     }
 
     QSet<QString> failedFiles;
-    for (const Finding* finding : problemsWith(*result, wanted)) {
+    for (const Finding* finding : problemsWith(result, wanted)) {
         failedFiles.insert(finding->file);
         book.leftOut.append(findingText(*finding));
     }
     for (BookPage& page : book.pages) {
         for (BookColumn& column : page.columns) {
-            // The page names its music by publication path.
-            if (!column.musicPath.isEmpty())
-                column.musicPath = resolveResourcePath(folder, column.musicPath);
             if (failedFiles.contains(fileName(QStringLiteral("cug"), page, column.number, QStringLiteral("cug"))))
                 column.text.clear();
             if (failedFiles.contains(fileName(QStringLiteral("mp3"), page, column.number, QStringLiteral("mp3"))))
-                column.musicPath.clear();
+                column.music = PublicationPath();
         }
     }
     if (wanted.contains(coverFile) && book.cover.isEmpty() && !failedFiles.contains(coverFile))

@@ -1,20 +1,24 @@
 #pragma once
 
+#include "PublicationPath.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
+class Publication;
 struct PlayerSettings;
 
 // One column of a page as the player shows it.
 struct BookColumn {
     int number = 1;
-    QString text;      // as the text box shows it; empty when the page text did not open
-    QString musicPath; // the MP3 that plays with it; empty when there is none to take
+    QString text;          // as the text box shows it; empty when the page text did not open
+    PublicationPath music; // the MP3 that plays with it; no parts when there is none to take
 };
 
 // The page of one sub entry, with the columns a reader can reach.
@@ -40,8 +44,11 @@ struct Book {
     QByteArray cover;   // the main menu's background as PNG; empty when there is none
     PageStyle style;
     QList<BookPage> pages;
-    QStringList leftOut; // what did not go in, one line each in the checker's words
+    QStringList leftOut;                       // what did not go in, one line each in the checker's words
+    std::shared_ptr<const Publication> source; // the music is read from it as the book is written
 };
 
-// Empty, with problem set, when the folder cannot be read as a publication. Needs a QApplication; writes nothing.
+// The publication must have a readable start.sml. Needs a QApplication; writes nothing.
+Book readBook(std::shared_ptr<Publication> publication, const PlayerSettings& settings);
+// Empty, with problem set, when the folder cannot be read as a publication.
 std::optional<Book> readBook(const QString& folder, const PlayerSettings& settings, QString& problem);

@@ -1,6 +1,6 @@
 #include "EpubArchive.h"
 
-#include "Files.h"
+#include "ResourceStream.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -65,21 +66,73 @@ bool EpubArchive::addBytes(const QString& name, const QByteArray& bytes, bool st
     return true;
 }
 
-bool EpubArchive::addFile(const QString& name, const QString& path)
+namespace {
+
+// A resource read from its stream as the archive is written.
+struct StreamSource {
+    std::unique_ptr<ResourceStream> stream;
+    time_t modified = 0;
+    zip_uint64_t offset = 0;
+    zip_error_t error{};
+};
+
+zip_int64_t readStreamSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
 {
-    if (!m_archive)
+    auto* source = static_cast<StreamSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->offset = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 read =
+            source->stream->readAt(qint64(source->offset), data, qint64(std::min<zip_uint64_t>(length, 1 << 20)));
+        if (read < 0) {
+            zip_error_set(&source->error, ZIP_ER_READ, EIO);
+            return -1;
+        }
+        source->offset += zip_uint64_t(read);
+        return read;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = zip_uint64_t(source->stream->size());
+        stat->valid |= ZIP_STAT_SIZE;
+        if (source->modified != 0) {
+            stat->mtime = source->modified;
+            stat->valid |= ZIP_STAT_MTIME;
+        }
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+} // namespace
+
+bool EpubArchive::addStream(const QString& name, std::unique_ptr<ResourceStream> stream, const QDateTime& modified)
+{
+    if (!m_archive || !stream)
         return false;
-    // Opened now, without blocking on anything that is not a regular file, and read when the archive is written.
-    RegularFile file(path);
-    if (!file.isOpen())
-        return false;
-    FILE* stream = fdopen(file.descriptor(), "rb");
-    if (!stream)
-        return false;
-    file.keepOpen();
-    zip_source_t* source = zip_source_filep(m_archive, stream, 0, -1);
+    auto* state = new StreamSource{std::move(stream), modified.isValid() ? time_t(modified.toSecsSinceEpoch()) : 0};
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function(m_archive, readStreamSource, state);
     if (!source) {
-        std::fclose(stream);
+        zip_error_fini(&state->error);
+        delete state;
         return fail(QString::fromUtf8(zip_strerror(m_archive)));
     }
     const zip_int64_t index = zip_file_add(m_archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTemporaryFile>
 
+#include <memory>
+
+class ResourceStream;
 typedef struct zip zip_t;
 
 // A ZIP archive built under a temporary name beside its target and put in its place only by commit(): until
@@ -21,8 +25,9 @@ public:
 
     // stored: kept uncompressed (the mimetype entry, MP3s).
     bool addBytes(const QString& name, const QByteArray& bytes, bool stored = false);
-    // A regular file, read when the archive is written; false, with nothing added, when it cannot be opened.
-    bool addFile(const QString& name, const QString& path);
+    // Stored as it is, read from stream when the archive is written, so no copy is held in memory; modified,
+    // when valid, is the entry's time. False, with nothing added, when there is no stream.
+    bool addStream(const QString& name, std::unique_ptr<ResourceStream> stream, const QDateTime& modified);
     bool commit();
 
 private:

@@ -3,6 +3,8 @@
 #include "Book.h"
 #include "EpubArchive.h"
 #include "EpubDocuments.h"
+#include "Publication.h"
+#include "ResourceStream.h"
 
 #include <QSet>
 
@@ -15,10 +17,11 @@ bool writeEpub(const Book& book, const QString& out, QStringList& leftOut, QStri
     QSet<QString> music;
     for (const BookPage& page : book.pages) {
         for (const BookColumn& column : page.columns) {
-            if (column.musicPath.isEmpty())
+            if (column.music.parts().isEmpty() || !book.source)
                 continue;
             const QString name = Epub::musicName(page, column.number);
-            if (archive.addFile(Epub::Root + name, column.musicPath))
+            const Resource file = book.source->find(column.music);
+            if (archive.addStream(Epub::Root + name, book.source->stream(file), file.modified))
                 music.insert(name);
             else if (archive.problem().isEmpty())
                 leftOut.append(u"mp3/" + page.name() + u'-' + QString::number(column.number) + u".mp3: cannot be read");

@@ -1,10 +1,12 @@
 // folio-export: makes an EPUB 3 book of what a reader can reach in a publication, for any e-book reader.
 
 #include "Book.h"
+#include "Checker.h"
 #include "CommandLine.h"
 #include "EpubExport.h"
 #include "PlayerSettings.h"
 #include "ProgramArguments.h"
+#include "Publication.h"
 #include "ToolStart.h"
 
 #include <QApplication>
@@ -35,9 +37,11 @@ void allowManyOpenFiles()
     }
 }
 
-// The book must not land inside the publication, which is never changed.
+// The book must not land inside the publication, nor over the image holding it, which is never changed.
 bool insideFolder(const QString& path, const QString& folder)
 {
+    if (QFileInfo(path).canonicalFilePath() == QFileInfo(folder).canonicalFilePath() && QFileInfo(path).exists())
+        return true;
     const QString directory = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
     const QString publication = QFileInfo(folder).canonicalFilePath();
     return !directory.isEmpty() && !publication.isEmpty() &&
@@ -55,13 +59,15 @@ int main(int argc, char* argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        u"Makes an EPUB 3 book of the publication in FOLDER: one page for each page a reader can reach, with "
+        u"Makes an EPUB 3 book of the publication in FOLDER or a disc image or archive: one page for each page a "
+        u"reader can reach, with "
         "its columns' texts and music, a table of contents that follows the menus, and the main menu's "
         "background as the cover. What cannot go in is listed on standard error. The publication is not changed.\n"
         "Exit code 0: everything went in; 1: something was left out; 2: the folder cannot be read or the book "
         "cannot be written."_qs);
     parser.addHelpOption();
-    parser.addPositionalArgument(u"FOLDER"_qs, u"The publication folder, or its start.sml."_qs);
+    parser.addPositionalArgument(u"FOLDER"_qs,
+                                 u"The publication folder, its start.sml, or a disc image or archive."_qs);
     parser.addPositionalArgument(u"OUT.epub"_qs, u"The book to write."_qs);
     const SettingsOptions settingsOptions(parser);
     if (!parser.parse(programArguments(argc, argv))) {
@@ -84,20 +90,21 @@ int main(int argc, char* argv[])
         return CannotExport;
     }
 
-    const QString folder = publicationFolderFromArgument(args[0]);
     const QString out = args[1];
-    if (insideFolder(out, folder)) {
-        complain(u"%1: the book would change the publication; write it outside %2"_qs.arg(out, folder));
-        return CannotExport;
-    }
-    allowManyOpenFiles();
-    const std::optional<Book> book = readBook(folder, *settings, problem);
-    if (!book) {
+    std::shared_ptr<Publication> publication = openCheckedPublication(args[0], problem);
+    if (!publication) {
         complain(problem);
         return CannotExport;
     }
-    QStringList leftOut = book->leftOut;
-    if (!writeEpub(*book, out, leftOut, problem)) {
+    const QString origin = QFile::decodeName(publication->origin());
+    if (insideFolder(out, origin)) {
+        complain(u"%1: the book would change the publication; write it outside %2"_qs.arg(out, origin));
+        return CannotExport;
+    }
+    allowManyOpenFiles();
+    const Book book = readBook(std::move(publication), *settings);
+    QStringList leftOut = book.leftOut;
+    if (!writeEpub(book, out, leftOut, problem)) {
         complain(u"cannot write %1: %2"_qs.arg(out, problem));
         return CannotExport;
     }
