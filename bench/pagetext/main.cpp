@@ -1,7 +1,7 @@
 // Decrypt + decode of a 100 KB page file, next to a plain read + decode of the same text (the floor).
 
 #include "BenchFigure.h"
-#include "Files.h"
+#include "NativeFile.h"
 #include "PageText.h"
 
 #include <QCoreApplication>

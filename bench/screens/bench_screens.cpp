@@ -214,7 +214,6 @@ int main(int argc, char* argv[])
     StayingProcess process;
     PulseServices sound = createPulseServices();
     Platform platform;
-    platform.runDirectory = dir.path();
     const std::unique_ptr<FolderPublication> publication = FolderPublication::open(QFile::encodeName(dir.path()));
     platform.publication = publication.get();
     platform.messages = &messages;

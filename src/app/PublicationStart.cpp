@@ -40,13 +40,6 @@ bool endsAtOnce(const OpenedPublication& opened)
     return false;
 }
 
-QString publicationFolder(const OpenedPublication& opened)
-{
-    if (!dynamic_cast<const FolderPublication*>(opened.publication.get()))
-        return {};
-    return QFile::decodeName(opened.publication->origin());
-}
-
 std::optional<OpenedPublication> chooseRoot(OpenedPublication opened)
 {
     if (opened.roots.size() < 2)

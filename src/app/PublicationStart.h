@@ -17,10 +17,6 @@ void reportPublicationProblem(const OpenedPublication& opened);
 // without start.sml is not: the start sequence's fatal message covers it, as for any unreadable start.sml.
 bool endsAtOnce(const OpenedPublication& opened);
 
-// The folder a folder publication was opened from, for the code that still builds paths from it; empty for an
-// image.
-QString publicationFolder(const OpenedPublication& opened);
-
 // Shows why the publication cannot be opened and gives the exit code.
 int refusePublication(const OpenedPublication& opened, MessageService& messages);
 

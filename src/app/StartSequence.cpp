@@ -26,11 +26,10 @@ void setWindowLevel(QWidget& window)
 
 // The bytes of start.sml. Past the limit the document is given one byte more than it takes, so it tells why it
 // refuses the file.
-QByteArray startFileBytes(const Platform& platform)
+QByteArray startFileBytes(const Platform& platform, const Resource& start)
 {
     if (!platform.publication)
         return {};
-    const Resource start = findResource(platform, QStringLiteral("\\start.sml"));
     ReadProblem problem = ReadProblem::None;
     const QByteArray bytes = platform.publication->read(start, XmlDocument::MaxFileBytes, &problem);
     if (problem == ReadProblem::TooLarge)
@@ -45,8 +44,12 @@ bool runStartSequence(ScreenContext& context, MainMenuWindow& mainMenu)
     AppState& state = context.state;
     Platform& platform = context.platform;
 
-    state.projectFilePath = resourcePath(platform, QStringLiteral("\\start.sml"));
-    if (!state.document.loadBytes(startFileBytes(platform))) {
+    const Resource start = noteResource(platform, QStringLiteral("\\start.sml"));
+    if (platform.publication) {
+        const QString found = start.kind == ResourceKind::Missing ? start.path.text() : start.foundText();
+        state.projectFilePath = nameForMessages(platform.publication->origin()) + u'/' + found;
+    }
+    if (!state.document.loadBytes(startFileBytes(platform, start))) {
         platform.messages->showMessage(QStringLiteral("导入SML树失败"), 16, QStringLiteral("错误"));
         platform.process->endProcess();
         return false;

@@ -53,7 +53,6 @@ int main(int argc, char* argv[])
     QtProcessControl process;
 
     Platform platform;
-    platform.runDirectory = publicationFolder(opened);
     platform.publication = opened.publication.get();
     platform.settings = PlayerSettings::load(programFolder + u"/player.ini");
     platform.messages = &messages;

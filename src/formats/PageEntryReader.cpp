@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "NativeFile.h"
 #include "PageText.h"
 
 #include <QFileInfo>

@@ -1,7 +1,5 @@
 #include "PictureDecoder.h"
 
-#include "Publication.h"
-
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
@@ -131,9 +129,6 @@ bool headerRefused(const QByteArray& head)
     return reader.format() != "jpeg";
 }
 
-// A large file's first bytes: the header of nearly every picture, and little beside the whole file.
-constexpr qint64 HeadBytes = 16 * 1024;
-
 } // namespace
 
 DecodedPicture decodePicture(QIODevice& device, QSize drawSize)
@@ -179,18 +174,10 @@ QByteArray acceptedPictureBytes(const QByteArray& bytes)
     return end >= 0 && end < bytes.size() ? bytes.left(end) : bytes;
 }
 
-QByteArray readPicture(const Publication& publication, const Resource& resource)
+qint64 pictureBytesToRead(const QByteArray& head, qint64 fileSize)
 {
-    if (resource.kind != ResourceKind::File || resource.size > MaxPictureFileBytes)
-        return {};
-    if (resource.size <= HeadBytes)
-        return acceptedPictureBytes(publication.read(resource, MaxPictureFileBytes));
-    const QByteArray head = publication.readHead(resource, HeadBytes);
-    if (!bmpHoldsItsRows(head, resource.size))
-        return {};
-    if (headerRefused(head))
-        return {};
+    if (!bmpHoldsItsRows(head, fileSize) || headerRefused(head))
+        return -1;
     const qint64 end = bmpRowsEnd(head);
-    return acceptedPictureBytes(end >= 0 ? publication.readHead(resource, end)
-                                         : publication.read(resource, MaxPictureFileBytes));
+    return end >= 0 ? end : fileSize;
 }

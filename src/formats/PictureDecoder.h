@@ -6,9 +6,7 @@
 #include <QSize>
 #include <QString>
 
-class Publication;
 class QIODevice;
-struct Resource;
 
 // Real skins hold backgrounds of a few hundred KB to a few MB; a 4K 32-bit BMP is 31.6 MiB.
 constexpr qint64 MaxPictureFileBytes = 32 * 1024 * 1024;
@@ -29,7 +27,9 @@ DecodedPicture decodePictureBytes(const QByteArray& bytes, QSize drawSize);
 // The bytes of a picture file as read, where their header shows an accepted picture of a sane size (an
 // uncompressed BMP cut at the end of its rows); anything else gives no bytes.
 QByteArray acceptedPictureBytes(const QByteArray& bytes);
-// The bytes of the picture resource, for decoding now or later: a file of at most MaxPictureFileBytes whose
-// header shows an accepted picture of a sane size, read whole in one read (an uncompressed BMP up to the end of
-// its rows). A large file has its header read first, so that one claiming what it cannot be costs no more.
-QByteArray readPicture(const Publication& publication, const Resource& resource);
+// A picture file's first bytes worth judging before the rest is read.
+constexpr qint64 PictureHeadBytes = 16 * 1024;
+// How much of a picture file of fileSize to read, judged from its first bytes (PictureHeadBytes, or all of a
+// smaller file): up to the end of an uncompressed BMP's rows, else all of it; -1 when the header already refuses
+// the file.
+qint64 pictureBytesToRead(const QByteArray& head, qint64 fileSize);

@@ -1,6 +1,6 @@
 #include "XmlDocument.h"
 
-#include "Files.h"
+#include "NativeFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "ModuleDirectory.h"
 
-#include "Files.h"
+#include "NativeFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>

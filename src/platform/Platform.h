@@ -19,7 +19,6 @@ class VolumeService;
 // The services the screens use, handed to them at start. Production fills it with the real services;
 // screen tests swap in recorders and a scripted media/volume double.
 struct Platform {
-    QString runDirectory;
     Publication* publication = nullptr; // where resources are read; null: none can be
     PlayerSettings settings;
     MessageService* messages = nullptr;

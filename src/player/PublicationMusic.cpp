@@ -7,8 +7,7 @@
 
 QString musicPathText(const Platform& platform, const QString& relative)
 {
-    if (platform.observer)
-        resourcePath(platform, relative);
+    noteResource(platform, relative);
     return PublicationPath::fromResourceName(relative).text();
 }
 

@@ -4,12 +4,12 @@
 #include "DesignPlace.h"
 #include "DesignWindow.h"
 #include "ErrorReport.h"
-#include "Files.h"
 #include "PageText.h"
 #include "PictureButton.h"
 #include "PictureDecoder.h"
 #include "Platform.h"
 #include "Publication.h"
+#include "PublicationPicture.h"
 #include "ResourceObserver.h"
 #include "TextNumber.h"
 
@@ -26,11 +26,12 @@ Resource findResource(const Platform& platform, const QString& relative)
     return platform.publication->find(path);
 }
 
-QString resourcePath(const Platform& platform, const QString& relative)
+Resource noteResource(const Platform& platform, const QString& relative)
 {
+    const Resource resource = findResource(platform, relative);
     if (platform.observer)
-        platform.observer->resourceResolved(findResource(platform, relative));
-    return resolveResourcePath(platform.runDirectory, relative);
+        platform.observer->resourceResolved(resource);
+    return resource;
 }
 
 QByteArray readResource(const Platform& platform, const QString& relative, qint64 maxBytes, ReadProblem* problem)

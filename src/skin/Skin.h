@@ -12,10 +12,10 @@ class QWidget;
 struct AppState;
 struct Platform;
 
-// Full path of a resource such as "\jpg\退出按钮-1.jpg" below the run directory.
-QString resourcePath(const Platform& platform, const QString& relative);
 // The resource of the publication with that name; missing where nothing inside the publication has it.
 Resource findResource(const Platform& platform, const QString& relative);
+// The same, the checker also hearing where the name led: for resources the player hands on unread.
+Resource noteResource(const Platform& platform, const QString& relative);
 // Its bytes, read whole from the publication; nothing and problem set when it cannot be read within maxBytes.
 QByteArray readResource(const Platform& platform, const QString& relative, qint64 maxBytes,
                         ReadProblem* problem = nullptr);

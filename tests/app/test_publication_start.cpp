@@ -84,7 +84,6 @@ private Q_SLOTS:
         QVERIFY(!endsAtOnce(opened));
         QVERIFY(opened.publication);
         QCOMPARE(opened.publication->read(PublicationPath::fromText(u"start.sml"_qs), 100), QByteArray("<one/>"));
-        QCOMPARE(publicationFolder(opened), QString());
     }
 
     // Code 2 with the problem's text, or the start sequence's own fatal message (code 0) for folders.

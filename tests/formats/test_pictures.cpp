@@ -5,6 +5,7 @@
 #include "FolderPublication.h"
 #include "PictureButton.h"
 #include "PictureDecoder.h"
+#include "PublicationPicture.h"
 #include "ThreadReads.h"
 
 #include <QBuffer>

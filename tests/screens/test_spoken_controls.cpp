@@ -376,7 +376,7 @@ private Q_SLOTS:
             QTest::qWait(10);
             QStringList& calls = reader ? byReader : byMouse;
             calls = fixture.test.log.calls;
-            calls.replaceInStrings(fixture.test.platform.runDirectory, u"<run>"_qs);
+            calls.replaceInStrings(fixture.test.folder, u"<run>"_qs);
         }
         QVERIFY(!byMouse.isEmpty());
         QCOMPARE(byReader, byMouse);

@@ -19,7 +19,7 @@ struct ContentPageFixture {
         mainMenu = test.standInMainMenu();
     }
     ContentWindow* open() { return activated(ContentWindow::load(test.context, mainMenu)); }
-    QString path(const QString& relative) const { return test.platform.runDirectory + u'/' + relative; }
+    QString path(const QString& relative) const { return test.folder + u'/' + relative; }
     TestPlatform test;
     DesignWindow* mainMenu;
 };

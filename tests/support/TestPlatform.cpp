@@ -72,10 +72,9 @@ void RecordingMessages::runModalLoop()
     --open;
 }
 
-TestPlatform::TestPlatform(const QString& runDirectory)
+TestPlatform::TestPlatform(const QString& folder) : folder(folder)
 {
-    platform.runDirectory = runDirectory;
-    publication = FolderPublication::open(QFile::encodeName(runDirectory));
+    publication = FolderPublication::open(QFile::encodeName(folder));
     platform.publication = publication.get();
     platform.messages = &messages;
     platform.shell = &shell;

@@ -171,9 +171,10 @@ private:
 
 // A platform of recorders over a publication folder, with the state and context the screens share.
 struct TestPlatform {
-    explicit TestPlatform(const QString& runDirectory);
+    explicit TestPlatform(const QString& folder);
     ~TestPlatform();
 
+    QString folder; // the publication's, to name its files in expectations
     CallLog log;
     RecordingMessages messages{log};
     RecordingShell shell{log};

@@ -285,7 +285,6 @@ private Q_SLOTS:
         const auto publication = FolderPublication::open(top);
         QVERIFY(publication);
         Platform platform;
-        platform.runDirectory = folder.path();
         platform.publication = publication.get();
 
         BoxWindow w(m_engine.get());

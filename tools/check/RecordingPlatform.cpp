@@ -1,6 +1,5 @@
 #include "RecordingPlatform.h"
 
-#include "FolderPublication.h"
 #include "Inspector.h"
 
 #include <QFile>
@@ -8,9 +7,6 @@
 RecordingPlatform::RecordingPlatform(Publication& publication, const PlayerSettings& settings, Inspector& inspector)
     : m_inspector(inspector)
 {
-    // The screens still name some files below a folder; an image has none.
-    if (dynamic_cast<const FolderPublication*>(&publication))
-        platform.runDirectory = QFile::decodeName(publication.origin());
     platform.publication = &publication;
     platform.settings = settings;
     platform.messages = this;

@@ -6,6 +6,7 @@
 #include "FolderPublication.h"
 #include "PageTextBox.h"
 #include "PictureDecoder.h"
+#include "PublicationPicture.h"
 #include "PublicationTitle.h"
 #include "Report.h"
 #include "ScreenSteps.h"
