@@ -137,9 +137,33 @@ def mp3_seeds(sample, out, work):
     open(os.path.join(out, "riff-wave.mp3"), "wb").write(b"RIFF" + struct.pack("<I", len(wave)) + wave)
 
 
-def image_seeds(sample, iso_out, zip_out, work):
+def raw_sectors(iso):
+    """The ISO image's 2048-byte blocks as raw MODE1/2352 sectors, as old copying programs wrote them."""
+    data = open(iso, "rb").read()
+    bcd = lambda value: bytes([value // 10 * 16 + value % 10])
+    raw = bytearray()
+    for block in range((len(data) + 2047) // 2048):
+        address = block + 150  # sectors count from 00:02:00
+        raw += b"\x00" + b"\xff" * 10 + b"\x00"
+        raw += bcd(address // (60 * 75)) + bcd(address // 75 % 60) + bcd(address % 75) + b"\x01"
+        raw += data[block * 2048:(block + 1) * 2048].ljust(2048, b"\x00") + bytes(288)
+    return bytes(raw)
+
+
+def nrg(iso, out):
+    """A Nero image of the ISO image: one raw data track at once, then a version 2 footer."""
+    image = raw_sectors(iso)
+    length = len(image)
+    track = length.to_bytes(8, "big").rjust(16, b"\x00") + bytes(16)  # offset 0, length, mode, start, zero
+    chunks = b"ETN2" + len(track).to_bytes(4, "big") + track + b"SINF" + (4).to_bytes(4, "big") + \
+        (1).to_bytes(4, "big") + b"END!" + bytes(4)
+    open(out, "wb").write(image + chunks + b"NER5" + length.to_bytes(8, "big"))
+
+
+def image_seeds(sample, iso_out, nrg_out, zip_out, seven_zip_out, work):
     """Small images of a few sample files by the tools readers and authors use: ISO 9660 with Joliet, Rock
-    Ridge, both and neither; zip deflated, stored, with a link and encrypted."""
+    Ridge, both and neither; Nero images of two of them; zip deflated, stored, with a link and encrypted; 7z
+    solid, stored and with encrypted names."""
     tree = os.path.join(work, "tree")
     os.makedirs(os.path.join(tree, "mp3"))
     shutil.copy(os.path.join(sample, "start.sml"), tree)
@@ -153,6 +177,10 @@ def image_seeds(sample, iso_out, zip_out, work):
     for name, options in {"deflated.zip": ["-qry"], "stored.zip": ["-0qry"],
                           "encrypted.zip": ["-qr", "-P", "secret"]}.items():
         run("zip", *options, os.path.join(zip_out, name), ".", cwd=tree)
+    for name in ("joliet-rr", "rr"):
+        nrg(os.path.join(iso_out, name + ".iso"), os.path.join(nrg_out, name + ".nrg"))
+    for name, options in {"solid.7z": [], "stored.7z": ["-mx=0"], "encrypted.7z": ["-psecret", "-mhe=on"]}.items():
+        run("7z", "a", "-bd", "-bso0", *options, os.path.join(seven_zip_out, name), ".", cwd=tree)
 
 
 def main():
@@ -160,7 +188,8 @@ def main():
         sys.exit(__doc__)
     sample, out, tokens = sys.argv[1:]
     folders = {target: os.path.join(out, target) for target in ("start_sml", "page_text", "picture", "mp3",
-                                                                      "iso_image", "zip_archive")}
+                                                                      "iso_image", "nrg_image", "zip_archive",
+                                                                      "7z_archive")}
     for folder in folders.values():
         os.makedirs(folder, exist_ok=True)
     with tempfile.TemporaryDirectory() as work:
@@ -169,7 +198,8 @@ def main():
         page_text_seeds(sample, folders["page_text"], work)
         picture_seeds(sample, folders["picture"], work)
         mp3_seeds(sample, folders["mp3"], work)
-        image_seeds(sample, folders["iso_image"], folders["zip_archive"], work)
+        image_seeds(sample, folders["iso_image"], folders["nrg_image"], folders["zip_archive"],
+                    folders["7z_archive"], work)
 
 
 if __name__ == "__main__":

@@ -12,13 +12,13 @@ ArchiveLibrary* loadArchiveLibrary()
     // The soname the headers belong to; never unloaded.
     void* handle = dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        qWarning("page texts cannot be read: %s", dlerror());
+        qWarning("libarchive cannot be loaded: %s", dlerror());
         return nullptr;
     }
 #define FOLIO_ARCHIVE_RESOLVE(name)                                                                                    \
     library.name = reinterpret_cast<decltype(library.name)>(dlsym(handle, #name));                                     \
     if (!library.name) {                                                                                               \
-        qWarning("page texts cannot be read: libarchive has no %s", #name);                                            \
+        qWarning("libarchive cannot be used: it has no %s", #name);                                                    \
         return nullptr;                                                                                                \
     }
     FOLIO_ARCHIVE_FUNCTIONS(FOLIO_ARCHIVE_RESOLVE)

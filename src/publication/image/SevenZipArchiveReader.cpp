@@ -1,7 +1,7 @@
 #include "SevenZipArchiveReader.h"
 
+#include "ArchiveLibrary.h"
 #include "ImageStreams.h"
-#include "SevenZipLibrary.h"
 
 #include <QCoreApplication>
 
@@ -41,7 +41,7 @@ private:
 // One pass of libarchive over the image's descriptor, by pread from its own position.
 class SevenZipSession {
 public:
-    SevenZipSession(const SevenZipLibrary& library, const ImageFile& file) : m_library(library), m_file(file)
+    SevenZipSession(const ArchiveLibrary& library, const ImageFile& file) : m_library(library), m_file(file)
     {
         m_archive = library.archive_read_new();
         if (!m_archive)
@@ -115,7 +115,7 @@ private:
         return skipped;
     }
 
-    const SevenZipLibrary& m_library;
+    const ArchiveLibrary& m_library;
     const ImageFile& m_file;
     Utf8Names m_names; // made before the archive, dropped after it
     archive* m_archive = nullptr;
@@ -124,7 +124,7 @@ private:
     char m_buffer[64 * 1024];
 };
 
-ImageEntry entryFrom(const SevenZipLibrary& library, archive_entry* header, quint64 index)
+ImageEntry entryFrom(const ArchiveLibrary& library, archive_entry* header, quint64 index)
 {
     ImageEntry entry;
     entry.location = index;
@@ -152,7 +152,7 @@ ImageEntry entryFrom(const SevenZipLibrary& library, archive_entry* header, quin
 OpenedImage SevenZipArchiveReader::open(ImageFile file)
 {
     OpenedImage opened;
-    const SevenZipLibrary* library = sevenZipLibrary();
+    const ArchiveLibrary* library = archiveLibrary();
     if (!library) {
         opened.problem = ImageProblem::Unsupported;
         return opened;
@@ -204,7 +204,7 @@ ImageListing SevenZipArchiveReader::listFolder(const QByteArray& storedFolder, c
 QByteArray SevenZipArchiveReader::readFile(const ImageEntry& file, qint64 maxBytes, ImageProblem* problem) const
 {
     Q_UNUSED(maxBytes);
-    const SevenZipLibrary* library = sevenZipLibrary();
+    const ArchiveLibrary* library = archiveLibrary();
     SevenZipSession session(*library, m_file);
     archive_entry* header = nullptr;
     int status = session.opened() ? ARCHIVE_OK : ARCHIVE_FATAL;

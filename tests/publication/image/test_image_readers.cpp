@@ -303,6 +303,15 @@ void TestImageReaders::damagedInputs_data()
                                     << damaged << none;
     QTest::newRow("nrg cut") << copy(image(QStringLiteral("disc.nrg")), QStringLiteral("cut.nrg"), isoSize / 2)
                              << QByteArray("START.SML") << damaged << none;
+    // The footer's trailer points past the file's end; a chunk claims more than the footer holds.
+    const QString nrg = image(QStringLiteral("disc.nrg"));
+    const qint64 nrgSize = QFileInfo(nrg).size();
+    const QString farFooter = copy(nrg, QStringLiteral("far-footer.nrg"));
+    patchFile(farFooter, nrgSize - 8, QByteArray("\xff\xff\xff\xff\xff\xff\x00\x00", 8));
+    QTest::newRow("nrg footer past the end") << farFooter << QByteArray("START.SML") << damaged << none;
+    const QString longChunk = copy(nrg, QStringLiteral("long-chunk.nrg"));
+    patchFile(longChunk, nrgSize - 12 - 8 - 12 - 40 + 4, QByteArray("\x7f\xff\xff\xff", 4));
+    QTest::newRow("nrg chunk longer than its footer") << longChunk << QByteArray("START.SML") << damaged << none;
 
     const QString zip = image(QStringLiteral("deflated.zip"));
     QTest::newRow("zip cut in its directory") << copy(zip, QStringLiteral("cut.zip"), QFileInfo(zip).size() - 30)
