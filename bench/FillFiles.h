@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QString>
 
@@ -27,5 +28,28 @@ inline bool addFiles(const QString& tree)
         }
     }
     return true;
+}
+
+// Runs a tool in folder; true when it ended with code 0.
+inline bool runTool(const QString& folder, const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.setWorkingDirectory(folder);
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.start(program, arguments);
+    return tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// The tree as readers get it: a Joliet and Rock Ridge disc image, and a zip that stores what is compressed.
+inline bool makeIsoAndZip(const QString& tree, const QString& iso, const QString& zip)
+{
+    return runTool(tree, QStringLiteral("genisoimage"),
+                   {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-R"),
+                    QStringLiteral("-input-charset"), QStringLiteral("utf-8"), QStringLiteral("-o"), iso,
+                    QStringLiteral(".")}) &&
+           runTool(tree, QStringLiteral("zip"),
+                   {QStringLiteral("-qr"), QStringLiteral("-n"), QStringLiteral(".mp3:.avi:.jpg"), zip,
+                    QStringLiteral(".")});
 }
 } // namespace fill

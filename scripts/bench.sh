@@ -15,7 +15,7 @@ if [ "${1:-}" = --record ]; then
 fi
 build=${1:-build}
 [ $# -gt 0 ] && shift
-all=(bench_pagetext bench_textbox bench_check bench_find bench_export bench_images bench_screens bench_audio bench_startup bench_image_startup bench_webview)
+all=(bench_pagetext bench_textbox bench_check bench_find bench_export bench_images bench_screens bench_audio bench_startup bench_image_startup bench_slow_disk bench_webview)
 wanted=("$@")
 [ ${#wanted[@]} -eq 0 ] && wanted=("${all[@]}")
 
@@ -24,6 +24,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     exit 2
 fi
 targets=()
+builds=()
 for name in "${wanted[@]}"; do
     # The web view module is built only where Qt WebEngine is.
     if [ "$name" = bench_webview ] && [ ! -d "$build/bench/webview" ]; then
@@ -31,10 +32,12 @@ for name in "${wanted[@]}"; do
         continue
     fi
     targets+=("$name")
+    # A script: it needs the player and the sample.
+    [ "$name" = bench_slow_disk ] && builds+=(folio sample) || builds+=("$name")
 done
 export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null || {
-    echo "bench.sh: building ${targets[*]} failed" >&2
+cmake --build "$build" -j"$(nproc)" --target "${builds[@]}" >/dev/null || {
+    echo "bench.sh: building ${builds[*]} failed" >&2
     exit 1
 }
 
@@ -81,6 +84,9 @@ for name in "${targets[@]}"; do
         run "${name}_bus" "startup.=startup_bus." dbus-run-session -- scripts/with-pulse.sh "$bin/$name"
         ;;
     bench_image_startup) run "$name" "" scripts/with-pulse.sh "$bin/$name" ;;
+    bench_slow_disk)
+        run "$name" "" scripts/with-pulse.sh python3 bench/slowdisk/bench_slow_disk.py "$bin/folio" "$build/sample"
+        ;;
     *)
         echo "bench.sh: no benchmark $name" >&2
         failed=1

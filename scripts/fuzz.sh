@@ -12,6 +12,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(start_sml page_text picture mp3 iso_image nrg_image zip_archive 7z_archive)
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# Three builds (plain, sanitizers, fuzzing) with debug information outgrow ccache's default 5 GB.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ -DFOLIO_FUZZ=ON >/dev/null
 cmake --build build-fuzz --target all fuzz -j"$(nproc)"
 

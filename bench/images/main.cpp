@@ -16,7 +16,6 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -43,19 +42,10 @@ qint64 bytesRead()
     return 0;
 }
 
-bool run(const QString& folder, const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.setWorkingDirectory(folder);
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.setStandardOutputFile(QProcess::nullDevice());
-    tool.start(program, arguments);
-    return tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
-
 bool makeTree(const QString& tree)
 {
-    if (!run(QDir::tempPath(), QStringLiteral("cp"), {QStringLiteral("-r"), QStringLiteral(FOLIO_SAMPLE_DIR), tree}))
+    if (!fill::runTool(QDir::tempPath(), QStringLiteral("cp"),
+                       {QStringLiteral("-r"), QStringLiteral(FOLIO_SAMPLE_DIR), tree}))
         return false;
     return fill::addFiles(tree);
 }
@@ -208,12 +198,7 @@ int main()
     }
     const QString iso = dir.path() + QStringLiteral("/big.iso");
     const QString zip = dir.path() + QStringLiteral("/big.zip");
-    if (!run(tree, QStringLiteral("genisoimage"),
-             {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-R"), QStringLiteral("-input-charset"),
-              QStringLiteral("utf-8"), QStringLiteral("-o"), iso, QStringLiteral(".")}) ||
-        !run(tree, QStringLiteral("zip"),
-             {QStringLiteral("-qr"), QStringLiteral("-n"), QStringLiteral(".mp3:.avi:.jpg"), zip,
-              QStringLiteral(".")})) {
+    if (!fill::makeIsoAndZip(tree, iso, zip)) {
         std::fprintf(stderr, "bench_images: genisoimage or zip failed\n");
         return 1;
     }

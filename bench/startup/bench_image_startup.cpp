@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -40,16 +39,6 @@ struct Samples {
     std::vector<double> firstWindowMb;
     std::vector<double> pageMb;
 };
-
-bool run(const QString& folder, const QString& program, const QStringList& arguments)
-{
-    QProcess tool;
-    tool.setWorkingDirectory(folder);
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.setStandardOutputFile(QProcess::nullDevice());
-    tool.start(program, arguments);
-    return tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-}
 
 // Time from a click to the next window of pid mapped, in ms; -1 when none came.
 double clickToWindow(Display& display, pid_t pid, Point point)
@@ -124,12 +113,7 @@ int main(int argc, char* argv[])
     }
     const QString iso = dir.path() + u"/big.iso";
     const QString zip = dir.path() + u"/big.zip";
-    if (!run(tree, QStringLiteral("genisoimage"),
-             {QStringLiteral("-quiet"), QStringLiteral("-J"), QStringLiteral("-R"), QStringLiteral("-input-charset"),
-              QStringLiteral("utf-8"), QStringLiteral("-o"), iso, QStringLiteral(".")}) ||
-        !run(tree, QStringLiteral("zip"),
-             {QStringLiteral("-qr"), QStringLiteral("-n"), QStringLiteral(".mp3:.avi:.jpg"), zip,
-              QStringLiteral(".")})) {
+    if (!fill::makeIsoAndZip(tree, iso, zip)) {
         std::fprintf(stderr, "bench_image_startup: genisoimage or zip failed\n");
         return 1;
     }
