@@ -5,6 +5,7 @@
 #include "DesignWindow.h"
 #include "ErrorReport.h"
 #include "PageText.h"
+#include "PictureBatch.h"
 #include "PictureButton.h"
 #include "PictureDecoder.h"
 #include "Platform.h"
@@ -47,48 +48,56 @@ QByteArray readResource(const Platform& platform, const QString& relative, qint6
 
 namespace {
 
-// The bytes of the picture resource, read once; none where the publication holds no such picture. The checker
-// also hears where the name led.
-QByteArray pictureBytes(const Platform& platform, const Resource& resource)
+// Hands the bytes of the picture resource (none where the publication holds no such picture) to set, the checker
+// hearing where the name led before and what was loaded after; read now, or with the batch gathering loads.
+void loadPicture(const Platform& platform, const QString& relative,
+                 std::function<void(const Resource&, const QByteArray&)> set)
 {
-    if (platform.observer)
-        platform.observer->resourceResolved(resource);
-    if (!platform.publication)
-        return {};
-    return readPicture(*platform.publication, resource);
+    const Resource resource = findResource(platform, relative);
+    auto handOut = [&platform, resource, set = std::move(set)](const QByteArray& bytes) {
+        if (platform.observer)
+            platform.observer->resourceResolved(resource);
+        set(resource, bytes);
+    };
+    if (PictureBatch* batch = PictureBatch::gathering(platform)) {
+        batch->add(resource, std::move(handOut));
+        return;
+    }
+    handOut(platform.publication ? readPicture(*platform.publication, resource) : QByteArray());
 }
 
 } // namespace
 
 void loadResourcePicture(const Platform& platform, PictureButton* button, PictureRole role, const QString& relative)
 {
-    const Resource resource = findResource(platform, relative);
-    const QByteArray bytes = pictureBytes(platform, resource);
-    switch (role) {
-    case PictureRole::Normal:
-        button->setNormalPicture(bytes);
-        break;
-    case PictureRole::Hot:
-        button->setHotPicture(bytes);
-        break;
-    case PictureRole::Checked:
-        button->setCheckedPicture(bytes);
-        break;
-    }
-    if (platform.observer) {
-        const PictureSlot& picture = role == PictureRole::Normal ? button->normalSlot()
-                                     : role == PictureRole::Hot  ? button->hotSlot()
-                                                                 : button->checkedSlot();
-        platform.observer->pictureLoaded(button, resource, picture);
-    }
+    loadPicture(platform, relative, [&platform, button, role](const Resource& resource, const QByteArray& bytes) {
+        switch (role) {
+        case PictureRole::Normal:
+            button->setNormalPicture(bytes);
+            break;
+        case PictureRole::Hot:
+            button->setHotPicture(bytes);
+            break;
+        case PictureRole::Checked:
+            button->setCheckedPicture(bytes);
+            break;
+        }
+        if (platform.observer) {
+            const PictureSlot& picture = role == PictureRole::Normal ? button->normalSlot()
+                                         : role == PictureRole::Hot  ? button->hotSlot()
+                                                                     : button->checkedSlot();
+            platform.observer->pictureLoaded(button, resource, picture);
+        }
+    });
 }
 
 void loadResourcePicture(const Platform& platform, DesignWindow* window, const QString& relative)
 {
-    const Resource resource = findResource(platform, relative);
-    window->setBackgroundPicture(pictureBytes(platform, resource));
-    if (platform.observer)
-        platform.observer->pictureLoaded(window, resource, window->backgroundSlot());
+    loadPicture(platform, relative, [&platform, window](const Resource& resource, const QByteArray& bytes) {
+        window->setBackgroundPicture(bytes);
+        if (platform.observer)
+            platform.observer->pictureLoaded(window, resource, window->backgroundSlot());
+    });
 }
 
 QString loadPageText(const Platform& platform, const QString& relative)

@@ -11,6 +11,7 @@
 #include "MusicPlayer.h"
 #include "OutroWindow.h"
 #include "PageTextBox.h"
+#include "PictureBatch.h"
 #include "PictureButton.h"
 #include "Platform.h"
 #include "PublicationMusic.h"
@@ -32,6 +33,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -187,6 +189,7 @@ void ContentWindow::creationStep()
 {
     const AppState& state = m_context.state;
     const Platform& platform = m_context.platform;
+    std::optional<PictureBatch> batch(std::in_place, platform);
     loadResourcePicture(platform, this, QStringLiteral("\\bmp\\内容页底图.bmp"));
     m_player->setPlayTag(QStringLiteral("1"));
 
@@ -214,6 +217,7 @@ void ContentWindow::creationStep()
     loadResourcePicture(platform, m_controls.muteButton, PictureRole::Checked, QStringLiteral("\\jpg\\静音按钮-1.jpg"));
     loadButtonPictures(platform, m_controls.volumeTrack, QStringLiteral("音量底图"));
     loadButtonPictures(platform, m_controls.volumeKnob, QStringLiteral("音量调节"));
+    batch.reset();
 
     // Columns and the run button may be titled in their elements, like the main entries.
     for (int n = 1; n <= ColumnCount; ++n)

@@ -5,6 +5,7 @@
 #include "FindKeys.h"
 #include "HyperlinkBox.h"
 #include "OutroWindow.h"
+#include "PictureBatch.h"
 #include "PictureButton.h"
 #include "Platform.h"
 #include "ReaderRoads.h"
@@ -97,6 +98,7 @@ void MainMenuWindow::layoutStep()
 void MainMenuWindow::pictureStep()
 {
     const Platform& platform = m_context.platform;
+    const PictureBatch batch(platform);
     loadResourcePicture(platform, this, QStringLiteral("\\bmp\\主目录底图.bmp"));
     for (int n = 1; n <= EntryCount; ++n)
         loadButtonPictures(platform, m_entries[n - 1], u"主目录" + twoDigits(n));

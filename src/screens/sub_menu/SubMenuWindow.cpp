@@ -5,6 +5,7 @@
 #include "ErrorReport.h"
 #include "FindKeys.h"
 #include "OutroWindow.h"
+#include "PictureBatch.h"
 #include "PictureButton.h"
 #include "Platform.h"
 #include "ReaderRoads.h"
@@ -60,6 +61,7 @@ void SubMenuWindow::creationStep()
 {
     const Platform& platform = m_context.platform;
     const AppState& state = m_context.state;
+    const PictureBatch batch(platform);
     loadResourcePicture(platform, this, QStringLiteral("\\bmp\\子目录底图.bmp"));
     m_returnButton->setVisible(state.useMainMenu == u"1");
     loadButtonPictures(platform, m_exitButton, QStringLiteral("子目录退出按钮"));
