@@ -3,7 +3,7 @@
 // CPU of playing a 30 s MP3 to its end against `mpg123 -o pulse`, the cost of one seek step of a drag, of
 // one volume drag step (open, set, close), and for an hour of VBR without a seek table (made here) the cost of
 // the length scan and of a page's start: time on the UI thread, to the first sound and to the known length.
-// Then 50 seeks to random places in music read in place from a folder, an ISO image and zip archives.
+// Then 50 seeks to random places in music read in place from a folder, an ISO image, zip archives and a 7z.
 
 #include "AudioFixtures.h"
 #include "BenchFigure.h"
@@ -164,7 +164,7 @@ void startFigures(PulseConnection& connection, const QString& path, const char* 
 void seekFigures(const QDir& dir, const QString& path, const char* name, const char* key)
 {
     QString problem;
-    const QMap<QString, MediaSource> copies = publishedCopies(dir, path, problem);
+    const QMap<QString, MediaSource> copies = publishedCopies(dir, path, problem, true);
     if (copies.isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", name, qPrintable(problem));
         return;

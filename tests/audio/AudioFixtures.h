@@ -75,9 +75,11 @@ inline bool serverAnswers()
     return status == 0;
 }
 
-// The copies of an MP3 as readers hold it, each by its kind: "folder", "iso", "stored zip", "deflated zip". The
-// images are made with the tools people use; empty, with problem set, when one cannot be made.
-inline QMap<QString, MediaSource> publishedCopies(const QDir& dir, const QString& mp3, QString& problem)
+// The copies of an MP3 as readers hold it, each by its kind: "folder", "iso", "stored zip", "deflated zip", and
+// with sevenZip "7z". The images are made with the tools people use; empty, with problem set, when one cannot be
+// made.
+inline QMap<QString, MediaSource> publishedCopies(const QDir& dir, const QString& mp3, QString& problem,
+                                                  bool sevenZip = false)
 {
     const QString source = dir.filePath(QStringLiteral("published"));
     const QString stored = QStringLiteral("MP3/MUSIC.MP3");
@@ -93,7 +95,7 @@ inline QMap<QString, MediaSource> publishedCopies(const QDir& dir, const QString
         QString program;
         QStringList options;
     };
-    const QList<Image> images{
+    QList<Image> images{
         {QStringLiteral("iso"),
          dir.filePath(QStringLiteral("music.iso")),
          QStringLiteral("genisoimage"),
@@ -107,6 +109,11 @@ inline QMap<QString, MediaSource> publishedCopies(const QDir& dir, const QString
          QStringLiteral("zip"),
          {QStringLiteral("-9qrD")}},
     };
+    if (sevenZip)
+        images.append({QStringLiteral("7z"),
+                       dir.filePath(QStringLiteral("music.7z")),
+                       QStringLiteral("7z"),
+                       {QStringLiteral("a"), QStringLiteral("-bd"), QStringLiteral("-bso0")}});
     for (const Image& image : images) {
         QProcess tool;
         tool.setWorkingDirectory(source);
