@@ -166,10 +166,11 @@ def handed_over(kind, desktop, runtime):
     outro and the end."""
     # The first column of the first page: "avi/" main entry, sub entry, column, the run extension.
     name = "avi/01-01-1." + settings.find("内容页").find("运行扩展名").text
-    clicked = time.time()
     click(centre(settings, "内容页", "运行按钮"))
     if runtime:
         told = desktop.told(30) or {}
+        # The copy was made before the desktop was started.
+        copied = time.time()
         check(told.get("arguments") and len(told["arguments"]) == 1,
               "%s: the run button hands one URL to the desktop (got %r)" % (kind, told))
         copy = told.get("path", "")
@@ -181,7 +182,7 @@ def handed_over(kind, desktop, runtime):
         knob_moves(kind, "the progress knob goes on moving")
         # A copy handed over in the last ten seconds before the end stays for the desktop to start it (the next
         # start sweeps it away): the reader reads on a while before leaving.
-        time.sleep(max(0.0, clicked + 11 - time.time()))
+        time.sleep(max(0.0, copied + 10.5 - time.time()))
     else:
         check(wait_for(session.dialogs, 30), "%s: without a runtime folder a message shows" % kind)
         for box in session.dialogs():
@@ -225,7 +226,8 @@ def two_publications():
     os.makedirs(two)
     shutil.copytree(sample, os.path.join(two, "a-first"))
     # Deeper than the first: the list shows the publications nearer the top first.
-    edited_copy(sample, os.path.join(two, "b", "second"), lambda text: text.replace("<片头类型>1<", "<片头类型>0<", 1))
+    edited_copy(sample, os.path.join(two, "b", "second"),
+                lambda text: text.replace("<片头类型>1<", "<片头类型>0<", 1))
     image = make_image("zip", two, "two")
     for keys, name in (("Return", "Enter opens the first"), ("Escape", "Escape ends with code 0")):
         start(image)
