@@ -10,7 +10,7 @@ no XDG_RUNTIME_DIR the player says it cannot and hands nothing over. Both readin
 is written.
 
 An image holding two publications shows the list of them: Enter opens the first, Escape ends the program with
-code 0. An image without a publication gets a message naming the file, the same line on standard error, and exit
+code 0; the start has swept away the folder of copies a run left behind. An image without a publication gets a message naming the file, the same line on standard error, and exit
 code 2.
 
 With --animated and the animated sample: the intro animation plays from an ISO image and a click on it leads to
@@ -229,9 +229,23 @@ def two_publications():
     edited_copy(sample, os.path.join(two, "b", "second"),
                 lambda text: text.replace("<片头类型>1<", "<片头类型>0<", 1))
     image = make_image("zip", two, "two")
+    # What a run that ended just after handing a copy over leaves behind, which any start sweeps away; and a folder
+    # without the player's lock, which is not its own.
+    runtime = os.path.join(session.work, "runtime-left")
+    left, foreign = os.path.join(runtime, "folio-Ab3xYz"), os.path.join(runtime, "folio-foreign")
+    os.makedirs(os.path.join(left, "avi"), 0o700)
+    open(os.path.join(left, ".lock"), "w").close()
+    shutil.copy(os.path.join(sample, "avi", "01-01-1.html"), os.path.join(left, "avi"))
+    os.makedirs(foreign)
+    plain = dict(session.env)
+    session.env["XDG_RUNTIME_DIR"] = runtime
     for keys, name in (("Return", "Enter opens the first"), ("Escape", "Escape ends with code 0")):
         start(image)
         session.check_started(lambda: windows("选择作品"), "an image with two publications shows the list of them")
+        if keys == "Return":
+            check(not os.path.exists(left) and os.path.isdir(foreign),
+                  "the start swept away the copies a run left, not a folder without the lock (left %r)"
+                  % sorted(os.listdir(runtime)))
         listed = windows("选择作品")
         if listed:
             run("xdotool", "windowfocus", "--sync", listed[0], "key", keys)
@@ -241,6 +255,7 @@ def two_publications():
             code = session.player_code(15)
             check(code == 0, "%s (got %s)" % (name, code))
         stop()
+    session.env = plain
 
 
 def no_publication():
