@@ -302,4 +302,9 @@ finally:
         stop()
         session.player = None
     result = session.finish()
+    if result == 0:
+        # The images are tens of MB each; the work folder stays for what a failure kept.
+        for entry in os.listdir(session.work):
+            if os.path.splitext(entry)[1] in (".iso", ".bin", ".cue", ".nrg", ".zip", ".7z"):
+                os.remove(os.path.join(session.work, entry))
 sys.exit(result)
