@@ -14,6 +14,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from disc_images import nrg  # noqa: E402
+
 # The player's default PageTextPassword: the page-text target reads with it.
 PASSWORD = "kpdwmv80694153"
 
@@ -135,29 +138,6 @@ def mp3_seeds(sample, out, work):
     fmt = struct.pack("<HHIIHH", 0x55, 2, 44100, 16000, 1, 0)
     wave = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt + b"data" + struct.pack("<I", len(body)) + body
     open(os.path.join(out, "riff-wave.mp3"), "wb").write(b"RIFF" + struct.pack("<I", len(wave)) + wave)
-
-
-def raw_sectors(iso):
-    """The ISO image's 2048-byte blocks as raw MODE1/2352 sectors, as old copying programs wrote them."""
-    data = open(iso, "rb").read()
-    bcd = lambda value: bytes([value // 10 * 16 + value % 10])
-    raw = bytearray()
-    for block in range((len(data) + 2047) // 2048):
-        address = block + 150  # sectors count from 00:02:00
-        raw += b"\x00" + b"\xff" * 10 + b"\x00"
-        raw += bcd(address // (60 * 75)) + bcd(address // 75 % 60) + bcd(address % 75) + b"\x01"
-        raw += data[block * 2048:(block + 1) * 2048].ljust(2048, b"\x00") + bytes(288)
-    return bytes(raw)
-
-
-def nrg(iso, out):
-    """A Nero image of the ISO image: one raw data track at once, then a version 2 footer."""
-    image = raw_sectors(iso)
-    length = len(image)
-    track = length.to_bytes(8, "big").rjust(16, b"\x00") + bytes(16)  # offset 0, length, mode, start, zero
-    chunks = b"ETN2" + len(track).to_bytes(4, "big") + track + b"SINF" + (4).to_bytes(4, "big") + \
-        (1).to_bytes(4, "big") + b"END!" + bytes(4)
-    open(out, "wb").write(image + chunks + b"NER5" + length.to_bytes(8, "big"))
 
 
 def image_seeds(sample, iso_out, nrg_out, zip_out, seven_zip_out, work):

@@ -1,6 +1,7 @@
 """What the end-to-end scripts share: an Xvfb display, the player run in it, screen pixels and clicks through
 ImageMagick and xdotool, and a tally of checks."""
 import os
+import pwd
 import re
 import shutil
 import subprocess
@@ -65,15 +66,28 @@ class Session:
     def run(self, *args):
         return subprocess.run(args, capture_output=True, text=True, env=self.env).stdout
 
-    def start(self, folio, folder, trace=None):
-        """Starts the player; with trace, under strace -f logging every call that can write a file."""
+    def start(self, folio, folder, trace=None, stderr=subprocess.STDOUT):
+        """Starts the player; with trace, under strace -f logging every call that can write a file. Standard error
+        goes with standard output, or apart with stderr=subprocess.PIPE."""
         command = [folio, folder]
         if trace:
-            command = ["strace", "-f", "-qq", "-o", trace, "-e", "trace=" + TRACED_CALLS] + command
+            # -y: descriptors with their paths, for the names the *at calls give relative to a folder descriptor.
+            command = ["strace", "-f", "-qq", "-y", "-o", trace, "-e", "trace=" + TRACED_CALLS] + command
             # A first run: a home where no program has left a sound cookie yet.
             self.env["HOME"] = tempfile.mkdtemp(dir=self.work)
-        self.player = subprocess.Popen(command, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                       text=True)
+        self.player = subprocess.Popen(command, env=self.env, stdout=subprocess.PIPE, stderr=stderr, text=True)
+
+    def stop(self):
+        """Kills the player if it still runs, the traced one too (strace killed alone leaves it running); returns
+        its standard output and error."""
+        if self.player.poll() is None:
+            for child in _children(self.player.pid):
+                try:
+                    os.kill(child, 9)
+                except OSError:
+                    pass
+            self.player.kill()
+        return self.player.communicate()
 
     def check_nothing_written(self, trace, runtime_copies=False):
         """Fails on any file the traced processes opened for writing, created, renamed or removed, apart from
@@ -85,6 +99,11 @@ class Session:
             copies = re.compile(re.escape(os.path.normpath(self.env["XDG_RUNTIME_DIR"])) + r"/folio-[A-Za-z0-9]{6}(/|$)")
         else:
             copies = None
+        # Without XDG_RUNTIME_DIR Qt makes its own runtime folder while the application object is built (a probe
+        # for a sandbox), before any code of the player runs: that empty folder, and only it, is Qt's.
+        qt_runtime = None
+        if not self.env.get("XDG_RUNTIME_DIR"):
+            qt_runtime = os.path.join(self.env.get("TMPDIR") or "/tmp", "runtime-" + pwd.getpwuid(os.geteuid()).pw_name)
         lines = _trace_lines(trace)
         writes = set()
         for line in lines:
@@ -94,12 +113,25 @@ class Session:
             name, arguments = call.group(1), call.group(2)
             if name.startswith("open") and not re.search(r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC", arguments):
                 continue
-            for path in re.findall(r'"((?:[^"\\]|\\.)*)"', arguments):
+            # A name relative to a folder descriptor ("3</run/folio-x>, \"a\"") or to the working folder
+            # ("AT_FDCWD</home>, \"a\"") is a path below that folder.
+            for base, path in re.findall(r'(?:(?:\d+|AT_FDCWD)<((?:[^>\\]|\\.)*)>,\s*)?"((?:[^"\\]|\\.)*)"',
+                                         arguments):
+                if base and not path.startswith("/"):
+                    path = os.path.join(base, path)
                 path = os.path.normpath(path)
+                if name == "mkdir" and path == qt_runtime:
+                    continue
                 if not any(_below(path, folder) for folder in below) and not (copies and copies.match(path)):
                     writes.add("%s %s" % (name, path))
         self.check(len(lines) > 100, "strace saw the player's file calls (%d)" % len(lines))
         self.check(not writes, "the reading wrote nothing" + "".join("\n     " + w for w in sorted(writes)[:20]))
+
+    def dialogs(self, pid=None):
+        """The visible dialog windows, of the process pid only when given."""
+        search = ["xdotool", "search", "--onlyvisible"] + (["--pid", str(pid)] if pid else ["--name", ""])
+        return [window for window in self.run(*search).split()
+                if "_NET_WM_WINDOW_TYPE_DIALOG" in self.run("xprop", "-id", window, "_NET_WM_WINDOW_TYPE")]
 
     def check_started(self, condition, what):
         """The first thing a player shows: a start may take long on a loaded machine (sanitizers, other jobs), so
@@ -155,6 +187,20 @@ class Session:
         self.run("import", "-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), shot)
         return subprocess.run(["convert", shot, "rgb:-"], capture_output=True, env=self.env).stdout
 
+    def animation_shows(self):
+        """True when the window's middle shows several colours: the animation's shape over its stage."""
+        shot = os.path.join(self.work, "screen.png")
+        self.run("import", "-window", "root", "-crop", "800x600+50+50", shot)
+        colours = self.run("convert", shot, "-scale", "40x30!", "-format", "%k", "info:").strip()
+        return colours.isdigit() and int(colours) > 1
+
+    def animation_moves(self):
+        """True when the window's middle changes from one moment to the next: the shape moves over its stage. A
+        still window (an empty browser box over the intro's picture) has several colours too."""
+        first = self.screen_area(50, 50, 800, 600)
+        time.sleep(0.4)
+        return self.animation_shows() and self.screen_area(50, 50, 800, 600) != first
+
     def key(self, *keys):
         """Keys as the reader types them, to the window that has the keyboard focus."""
         self.run("xdotool", "key", "--delay", "80", *keys)
@@ -179,6 +225,21 @@ class Session:
 
     def click(self, point):
         self.run("xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1")
+
+
+def _children(pid):
+    """The processes pid started, from every thread of it."""
+    found = []
+    try:
+        tasks = os.listdir("/proc/%d/task" % pid)
+    except OSError:
+        return found
+    for task in tasks:
+        try:
+            found += [int(child) for child in open("/proc/%d/task/%s/children" % (pid, task)).read().split()]
+        except OSError:
+            pass
+    return found
 
 
 def snapshot(folder):

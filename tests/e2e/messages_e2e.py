@@ -32,11 +32,7 @@ def shows(background):
 
 def dialogs():
     """The player's visible dialog windows."""
-    found = []
-    for window in run("xdotool", "search", "--onlyvisible", "--pid", str(session.player.pid)).split():
-        if "_NET_WM_WINDOW_TYPE_DIALOG" in run("xprop", "-id", window, "_NET_WM_WINDOW_TYPE"):
-            found.append(window)
-    return found
+    return session.dialogs(session.player.pid)
 
 
 def title(window):

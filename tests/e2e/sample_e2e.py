@@ -5,7 +5,6 @@ sound server, return, exit and the outro, which ends the process with code 0. Th
 strace, which shows that no file is written."""
 import os
 import sys
-import time
 
 from e2e_support import Session, centre, read_settings, snapshot, wait_for
 
@@ -27,20 +26,7 @@ before = {folder: snapshot(folder) for folder in (sample, os.path.dirname(folio)
 has_sound = session.has_sound()
 
 
-def animation_shows():
-    """True when the window's middle shows several colours: the animation's shape over its stage."""
-    shot = os.path.join(session.work, "screen.png")
-    run("import", "-window", "root", "-crop", "800x600+50+50", shot)
-    colours = run("convert", shot, "-scale", "40x30!", "-format", "%k", "info:").strip()
-    return colours.isdigit() and int(colours) > 1
-
-
-def animation_moves():
-    """True when the window's middle changes from one moment to the next: the shape moves over its stage. A
-    still window (an empty browser box over the intro's picture) has several colours too."""
-    first = session.screen_area(50, 50, 800, 600)
-    time.sleep(0.4)
-    return animation_shows() and session.screen_area(50, 50, 800, 600) != first
+animation_moves = session.animation_moves
 
 
 def animated_run():
