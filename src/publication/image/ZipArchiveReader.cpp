@@ -8,7 +8,6 @@
 #include <QMutexLocker>
 
 #include <algorithm>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,18 +30,13 @@ ImageProblem problemOf(int zipError)
     }
 }
 
-// One entry's data read forward, never with zip_fseek: libzip 1.7.3 crashes in it on a stored entry whose
-// sizes disagree. A small entry keeps what it inflated, so a seek back is a copy; opening inflates nothing, so
-// the music's start reads only its first frames. A large one starts again from the beginning on a seek back.
+// One entry's data read forward, started again from the beginning for a seek back. Never zip_fseek: libzip
+// 1.7.3 crashes in it on a stored entry whose sizes disagree.
 class ZipEntryStream final : public ResourceStream {
 public:
-    // opened: the entry opened under the archive lock, owned from now on.
-    ZipEntryStream(std::shared_ptr<ZipArchiveReader::Archive> archive, const ImageEntry& entry, zip_file_t* opened,
-                   bool keep)
-        : m_archive(std::move(archive)), m_index(entry.location), m_size(entry.size), m_keep(keep), m_file(opened)
+    ZipEntryStream(std::shared_ptr<ZipArchiveReader::Archive> archive, const ImageEntry& entry)
+        : m_archive(std::move(archive)), m_index(entry.location), m_size(entry.size)
     {
-        if (m_keep)
-            m_kept.reserve(m_size);
     }
     ~ZipEntryStream() override
     {
@@ -58,8 +52,6 @@ public:
         if (offset >= m_size)
             return 0;
         length = std::min(length, m_size - offset);
-        if (m_keep)
-            return readKept(offset, out, length);
         QMutexLocker locker(&m_archive->lock);
         if (!reachLocked(offset))
             return -1;
@@ -71,54 +63,6 @@ public:
     }
 
 private:
-    // Inflates on to the end of the asked range, a little beyond to spare the archive lock, then copies.
-    qint64 readKept(qint64 offset, void* out, qint64 length)
-    {
-        constexpr qint64 step = 64 * 1024;
-        const qint64 wanted = std::min(m_size, offset + length + step);
-        if (m_kept.size() < offset + length) {
-            if (m_failed)
-                return -1;
-            QMutexLocker locker(&m_archive->lock);
-            if (!m_file)
-                return fail();
-            const qint64 had = m_kept.size();
-            m_kept.resize(wanted);
-            qint64 done = had;
-            while (done < wanted) {
-                const zip_int64_t got = zip_fread(m_file, m_kept.data() + done, zip_uint64_t(wanted - done));
-                if (got <= 0)
-                    break;
-                done += got;
-            }
-            m_kept.truncate(done);
-            // An entry that ends before its size, or fails its check at the end, is damaged: what was read
-            // stays readable, nothing past it.
-            if (done < wanted)
-                return offset < done ? copyKept(offset, out, std::min(length, done - offset)) : fail();
-            if (done == m_size) {
-                char more = 0;
-                // Unpacking past its size, or a checksum that fails only at the end: damaged.
-                if (zip_fread(m_file, &more, 1) != 0)
-                    return fail();
-                zip_fclose(m_file);
-                m_file = nullptr;
-            }
-        }
-        return copyKept(offset, out, length);
-    }
-    qint64 copyKept(qint64 offset, void* out, qint64 length)
-    {
-        std::memcpy(out, m_kept.constData() + offset, size_t(length));
-        return length;
-    }
-    qint64 fail()
-    {
-        m_failed = true;
-        m_kept.clear();
-        return -1;
-    }
-
     bool reachLocked(qint64 offset)
     {
         if (m_file && m_position == offset)
@@ -147,11 +91,8 @@ private:
     std::shared_ptr<ZipArchiveReader::Archive> m_archive;
     zip_uint64_t m_index;
     qint64 m_size;
-    bool m_keep;
     zip_file_t* m_file = nullptr;
-    qint64 m_position = 0; // large entries: where m_file stands
-    QByteArray m_kept;     // small entries: what was inflated so far
-    bool m_failed = false;
+    qint64 m_position = 0;
 };
 
 } // namespace
@@ -259,12 +200,9 @@ QByteArray ZipArchiveReader::readFile(const ImageEntry& file, qint64 maxBytes, I
 
 std::unique_ptr<ResourceStream> ZipArchiveReader::streamFile(const ImageEntry& file, ImageProblem* problem) const
 {
-    // Opening costs a header read: unknown methods and encryption show here, damage only when read.
-    QMutexLocker locker(&m_archive->lock);
-    zip_file_t* opened = zip_fopen_index(m_archive->zip, file.location, 0);
-    if (!opened) {
-        *problem = problemOf(zip_error_code_zip(zip_get_error(m_archive->zip)));
-        return nullptr;
+    if (file.size <= MaxUnpackedStreamBytes) {
+        QByteArray bytes = readFile(file, file.size, problem);
+        return *problem == ImageProblem::None ? std::make_unique<MemoryStream>(std::move(bytes)) : nullptr;
     }
-    return std::make_unique<ZipEntryStream>(m_archive, file, opened, file.size <= MaxUnpackedStreamBytes);
+    return std::make_unique<ZipEntryStream>(m_archive, file);
 }

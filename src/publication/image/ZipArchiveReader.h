@@ -12,8 +12,8 @@ typedef struct zip zip_t;
 // from it. Names are the stored bytes (GBK from old packers included); links are listed but never read.
 class ZipArchiveReader final : public ImageReader {
 public:
-    // A stream keeps what it unpacked of an entry up to this size (a seek back is then free); larger ones
-    // stream forward and start again from the beginning on a seek back.
+    // Entries up to this size are read whole for a stream (seeking is then free); larger ones stream forward
+    // and start again from the beginning on a seek back.
     static constexpr qint64 MaxUnpackedStreamBytes = 16 * 1024 * 1024;
 
     static OpenedImage open(ImageFile file);
