@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -166,7 +168,7 @@ bool makePublication(const QString& sample, const QString& target)
     return file.write(bytes) == bytes.size() && file.resize(bytes.size());
 }
 
-std::optional<Point> centreOf(const XmlDocument& document, const QString& path)
+std::optional<Area> areaOf(const XmlDocument& document, const QString& path)
 {
     QString left, top, width, height;
     if (!document.getAttribute(path, QStringLiteral("左"), left) ||
@@ -174,7 +176,48 @@ std::optional<Point> centreOf(const XmlDocument& document, const QString& path)
         !document.getAttribute(path, QStringLiteral("宽"), width) ||
         !document.getAttribute(path, QStringLiteral("高"), height))
         return std::nullopt;
-    return Point{50 + left.toInt() + width.toInt() / 2, 50 + top.toInt() + height.toInt() / 2};
+    return Area{50 + left.toInt(), 50 + top.toInt(), width.toInt(), height.toInt()};
+}
+
+std::optional<Point> centreOf(const XmlDocument& document, const QString& path)
+{
+    const std::optional<Area> area = areaOf(document, path);
+    if (!area)
+        return std::nullopt;
+    return Point{area->x + area->width / 2, area->y + area->height / 2};
+}
+
+namespace {
+
+QByteArray screenPixels(Display& display, Area area)
+{
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(display.connection)).data;
+    const xcb_get_image_cookie_t cookie =
+        xcb_get_image(display.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, std::int16_t(area.x),
+                      std::int16_t(area.y), std::uint16_t(area.width), std::uint16_t(area.height), ~0u);
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(display.connection, cookie, nullptr);
+    if (!reply)
+        return {};
+    const QByteArray pixels(reinterpret_cast<const char*>(xcb_get_image_data(reply)), xcb_get_image_data_length(reply));
+    std::free(reply);
+    return pixels;
+}
+
+} // namespace
+
+double clickToChange(Display& display, Point point, Area area)
+{
+    const QByteArray before = screenPixels(display, area);
+    QElapsedTimer timer;
+    timer.start();
+    click(point);
+    while (timer.elapsed() < 10000) {
+        const QByteArray now = screenPixels(display, area);
+        if (!now.isEmpty() && now != before)
+            return double(timer.nsecsElapsed()) / 1e6;
+        QThread::usleep(500);
+    }
+    return -1;
 }
 
 void click(Point point)

@@ -54,6 +54,17 @@ struct Point {
 std::optional<Point> centreOf(const XmlDocument& document, const QString& path);
 void click(Point point);
 
+struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+// The screen rectangle of a placed element of start.sml, for a window at 50, 50.
+std::optional<Area> areaOf(const XmlDocument& document, const QString& path);
+// Time from a click at point until the screen's pixels in area change, in ms; -1 when they did not within 10 s.
+double clickToChange(Display& display, Point point, Area area);
+
 bool soundServerUp();
 bool musicPlays();
 

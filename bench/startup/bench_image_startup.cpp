@@ -1,8 +1,9 @@
 // The sample publication (intro off) inside a 650 MB disc image and a zip of the same tree, against the
 // unpacked folder: each started alternately in one run on a private Xvfb display, a fresh process each time.
-// Figures per kind: the median time from exec to the main menu, from a click on a main entry to its sub-menu
-// and from a click on a sub entry to its page; resident memory at the main menu and on the page; and, once
-// under strace, the bytes read from the image (or from the folder's files) before the first window.
+// Figures per kind: the median time from exec to the main menu, from a click on a main entry to its sub-menu,
+// from a click on a sub entry to its page and from a click on the second column to its text drawn; resident
+// memory at the main menu and on the page; and, once under strace, the bytes read from the image (or from the
+// folder's files) before the first window.
 #include "BenchFigure.h"
 #include "FillFiles.h"
 #include "WindowProbe.h"
@@ -36,6 +37,7 @@ struct Samples {
     std::vector<double> firstWindowMs;
     std::vector<double> subMenuMs;
     std::vector<double> pageMs;
+    std::vector<double> columnMs;
     std::vector<double> firstWindowMb;
     std::vector<double> pageMb;
 };
@@ -122,8 +124,11 @@ int main(int argc, char* argv[])
     document.load(tree + u"/start.sml");
     const std::optional<Point> mainEntry = centreOf(document, QStringLiteral("@1/@2/主目录/主目录1"));
     const std::optional<Point> subEntry = centreOf(document, QStringLiteral("@1/@2/子目录/子目录1"));
-    if (!mainEntry || !subEntry) {
-        std::fprintf(stderr, "bench_image_startup: the sample has no first main and sub entry\n");
+    const std::optional<Point> secondColumn = centreOf(document, QStringLiteral("@1/@2/内容页/栏目2"));
+    const std::optional<Area> textBox = areaOf(document, QStringLiteral("@1/@2/内容页/文本框"));
+    if (!mainEntry || !subEntry || !secondColumn || !textBox) {
+        std::fprintf(stderr, "bench_image_startup: the sample has no first main and sub entry, second column or "
+                             "text box\n");
         return 1;
     }
 
@@ -160,12 +165,13 @@ int main(int argc, char* argv[])
             figures.pageMs.push_back(clickToWindow(display, pid, *subEntry));
             QThread::msleep(1500);
             figures.pageMb.push_back(memoryOf(pid).rssKb / 1024.0);
+            figures.columnMs.push_back(clickToChange(display, *secondColumn, *textBox));
             stop(pid);
         }
     }
     std::printf("rounds: %d (medians)\n", rounds);
-    std::printf("%-7s %12s %10s %10s %12s %10s %14s\n", "", "first window", "sub-menu", "page", "resident menu", "page",
-                "bytes read");
+    std::printf("%-7s %12s %10s %10s %10s %12s %10s %14s\n", "", "first window", "sub-menu", "page", "column",
+                "resident menu", "page", "bytes read");
     const double folderFirst = median(samples[0].firstWindowMs);
     for (size_t i = 0; i < origins.size(); ++i) {
         const Origin& origin = origins[i];
@@ -173,10 +179,10 @@ int main(int argc, char* argv[])
         const qint64 bytes = bytesReadBeforeWindow(display, program, origin, prefix,
                                                    dir.path() + u"/strace-" + QLatin1String(origin.kind));
         const double first = median(samples[i].firstWindowMs), sub = median(samples[i].subMenuMs),
-                     page = median(samples[i].pageMs), menuMb = median(samples[i].firstWindowMb),
-                     pageMb = median(samples[i].pageMb);
-        std::printf("%-7s %9.1f ms %7.1f ms %7.1f ms %9.1f MB %7.1f MB %11.2f MB\n", origin.kind, first, sub, page,
-                    menuMb, pageMb, bytes / 1e6);
+                     page = median(samples[i].pageMs), column = median(samples[i].columnMs),
+                     menuMb = median(samples[i].firstWindowMb), pageMb = median(samples[i].pageMb);
+        std::printf("%-7s %9.1f ms %7.1f ms %7.1f ms %7.1f ms %9.1f MB %7.1f MB %11.2f MB\n", origin.kind, first, sub,
+                    page, column, menuMb, pageMb, bytes / 1e6);
         const auto figure = [&origin](const char* what, double value, const char* unit) {
             const QByteArray name = QByteArray("image_startup.").append(origin.kind).append('.').append(what);
             printFigure(name.constData(), value, unit);
@@ -184,6 +190,7 @@ int main(int argc, char* argv[])
         figure("first_window", first, "ms");
         figure("sub_menu", sub, "ms");
         figure("page", page, "ms");
+        figure("column", column, "ms");
         figure("rss", menuMb, "MB");
         figure("page_rss", pageMb, "MB");
         figure("bytes_before_window", bytes / 1e6, "MB");
