@@ -5,8 +5,13 @@ cd "$(dirname "$0")/.."
 dir=${1:-build}
 # Let ccache reuse objects across clones in other folders (CI builds a fresh clone each time).
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-# Three builds (plain, sanitizers, fuzzing) with debug information outgrow ccache's default 5 GB.
+# Two builds (plain, and sanitizers with the fuzz targets) with debug information outgrow ccache's default 5 GB.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
+# What ccache needs to cache compiles that use the precompiled Qt headers.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 shift || true
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+generator=()
+# Ninja where the folder is new; a folder configured before keeps its generator.
+[ -f "$dir/CMakeCache.txt" ] || generator=(-G Ninja)
+cmake "${generator[@]}" -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$dir" -j"$(nproc)"

@@ -3,16 +3,16 @@
 set -eu
 
 packages=(
-    build-essential cmake pkg-config ccache git python3
+    build-essential cmake ninja-build pkg-config ccache git python3
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev libgl-dev
-    libmpg123-dev libpulse-dev libzip-dev libarchive-dev libiso9660-dev libcdio-dev
+    libmpg123-dev libpulse-dev libzip-dev libarchive-dev libiso9660-dev libcdio-dev libdbus-1-dev
     pulseaudio pulseaudio-utils
     fonts-arphic-uming
     fonts-noto-cjk fonts-wqy-zenhei fonts-droid-fallback fonts-noto-mono fonts-urw-base35
     lame mpg123 p7zip-full zip libarchive-tools strace genisoimage xorriso
     xvfb xauth xdotool x11-utils imagemagick libxcb1-dev
     at-spi2-core python3-pyatspi dbus-daemon qt6-translations-l10n
-    orca speech-dispatcher espeak-ng openbox
+    orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox gdb
     qt6-webengine-dev nodejs
     clang libclang-rt-14-dev
     librsvg2-bin dpkg-dev file desktop-file-utils appstream libxml2-utils man-db lintian

@@ -13,6 +13,7 @@
 #include "PublicationStart.h"
 #include "RuntimeCopies.h"
 #include "ScreenContext.h"
+#include "SessionBusSetup.h"
 #include "ShellService.h"
 #include "SoundClientSetup.h"
 #include "SoundModuleLoader.h"
@@ -24,11 +25,13 @@
 
 int main(int argc, char* argv[])
 {
+    const auto started = SessionBusProbe::Clock::now();
     fixAllocatorThresholds();
     const StartRequest request = readCommandLine(argc, argv);
     if (request.exitCode)
         return *request.exitCode;
     keepSoundClientFromWriting();
+    const SessionBusProbe sessionBus = SessionBusProbe::start();
     OpenedPublication opened = openPublication(request.publication);
     reportPublicationProblem(opened);
     // Copies a crashed run handed to the desktop; this run's own are removed when the publication goes.
@@ -36,6 +39,7 @@ int main(int argc, char* argv[])
     prepareGraphics(opened.publication.get(), opened.roots);
     ProgramNameOnly qtArguments(argc, argv);
     QApplication application(qtArguments.argc(), qtArguments.argv());
+    settleSessionBus(sessionBus, started + SessionBusPatience);
     prepareApplication();
 
     const QString programFolder = QCoreApplication::applicationDirPath();

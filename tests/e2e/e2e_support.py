@@ -257,17 +257,21 @@ def snapshot(folder):
 START_SECONDS = 120.0
 
 
+def _process_tree(pid):
+    """pid and every process below it, started from any of their threads."""
+    found, pending = [], [pid]
+    while pending:
+        process = pending.pop(0)
+        found.append(process)
+        pending += [child for child in _children(process) if child not in found]
+    return found
+
+
 def start_diagnosis(pid):
-    """The load and the state of every thread of pid and its children, to tell a stalled machine from a hung
-    player."""
+    """The load, the state of every thread of pid and of every process below it, and each thread's stack as gdb
+    reads it, to tell a stalled machine from a hung player and show where it waits."""
     lines = ["     load: " + open("/proc/loadavg").read().strip()]
-    pids = [pid] if pid else []
-    for parent in list(pids):
-        try:
-            children = open("/proc/%d/task/%d/children" % (parent, parent)).read().split()
-        except OSError:
-            children = []
-        pids += [int(child) for child in children]
+    pids = _process_tree(pid) if pid else []
     for process in pids:
         try:
             tasks = sorted(os.listdir("/proc/%d/task" % process), key=int)
@@ -285,15 +289,23 @@ def start_diagnosis(pid):
             # state, user and system ticks
             lines.append("     %d/%s %s: %s utime %s stime %s wchan %s" % (process, task, name, fields[0], fields[11],
                                                                          fields[12], wchan))
+    for process in pids:
+        lines.append("     stacks of %d:" % process)
+        try:
+            stacks = subprocess.run(["gdb", "-batch", "-nx", "-p", str(process), "-ex", "thread apply all bt"],
+                                    capture_output=True, text=True, timeout=60).stdout
+        except (OSError, subprocess.TimeoutExpired) as error:
+            stacks = "gdb: %s" % error
+        lines += ["       " + line for line in stacks.splitlines() if line.startswith(("#", "Thread"))]
     return "\n".join(lines)
 
 
-def wait_for(condition, seconds=30.0):
+def wait_for(condition, seconds=30.0, pause=0.1):
     end = time.time() + seconds
     while time.time() < end:
         if condition():
             return True
-        time.sleep(0.1)
+        time.sleep(pause)
     return condition()
 
 
