@@ -1,8 +1,9 @@
 # Parsing Qt's headers is most of a compile here (measured: 3.7 of 4.4 s for one file of the platform folder, and
 # 1.8 s with them precompiled). The targets that use widgets share one precompiled set of the headers included
 # most. A precompiled header serves only compiles with the same macros: so the targets are those built on
-# folio_platform, and the headers are made with what it brings; targets with the sound library (its flags define
-# _REENTRANT), the modules with their own visibility flags and the rest compile as before.
+# folio_platform, and the headers are made with what it brings; the modules with their own visibility flags and
+# the rest compile as before. Qt Test's headers stay out: they depend on each test's own folder
+# (QT_TESTCASE_BUILDDIR).
 option(FOLIO_PRECOMPILE_QT "Share precompiled Qt headers between the targets that use widgets" ON)
 
 # Whether target links wanted, directly or through the targets it links.
@@ -73,8 +74,7 @@ function(folio_precompile_qt)
             continue()
         endif()
         _folio_links(${target} folio_platform platform)
-        _folio_links(${target} PkgConfig::PULSE sound)
-        if(platform AND NOT sound)
+        if(platform)
             target_precompile_headers(${target} REUSE_FROM folio_qt_headers)
         endif()
     endforeach()

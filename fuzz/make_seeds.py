@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from disc_images import nrg  # noqa: E402
+from disc_images import nrg, nrg_variants  # noqa: E402
 
 # The player's default PageTextPassword: the page-text target reads with it.
 PASSWORD = "kpdwmv80694153"
@@ -142,7 +142,7 @@ def mp3_seeds(sample, out, work):
 
 def image_seeds(sample, iso_out, nrg_out, zip_out, seven_zip_out, work):
     """Small images of a few sample files by the tools readers and authors use: ISO 9660 with Joliet, Rock
-    Ridge, both and neither; Nero images of two of them; zip deflated, stored, with a link and encrypted; 7z
+    Ridge, both and neither; Nero images of two of them, and of the plain one in Nero's other layouts; zip deflated, stored, with a link and encrypted; 7z
     solid, stored and with encrypted names."""
     tree = os.path.join(work, "tree")
     os.makedirs(os.path.join(tree, "mp3"))
@@ -159,6 +159,11 @@ def image_seeds(sample, iso_out, nrg_out, zip_out, seven_zip_out, work):
         run("zip", *options, os.path.join(zip_out, name), ".", cwd=tree)
     for name in ("joliet-rr", "rr"):
         nrg(os.path.join(iso_out, name + ".iso"), os.path.join(nrg_out, name + ".nrg"))
+    nrg_variants(os.path.join(iso_out, "plain.iso"), os.path.join(nrg_out, "plain"))
+    # The footer's chunk names, so that mutations make and move chunks, not only change sector bytes.
+    with open(os.path.join(os.path.dirname(nrg_out), "nrg_image.dict"), "w") as dictionary:
+        for name in ("NER5", "NERO", "CUEX", "CUES", "ETN2", "ETNF", "DAOX", "DAOI", "SINF", "MTYP", "CDTX", "END!"):
+            dictionary.write('"%s"\n' % name)
     for name, options in {"solid.7z": [], "stored.7z": ["-mx=0"], "encrypted.7z": ["-psecret", "-mhe=on"]}.items():
         run("7z", "a", "-bd", "-bso0", *options, os.path.join(seven_zip_out, name), ".", cwd=tree)
 

@@ -199,6 +199,8 @@ QList<Entry> ImagePublication::list(const PublicationPath& folder) const
     const ImageListing listing = m_reader->list(found.storedPath);
     for (const ImageEntry& entry : listing.entries) {
         Entry row{entry.storedName, kindOf(entry), entry.kind == ImageEntry::File ? entry.size : -1};
+        if (entry.kind == ImageEntry::Folder)
+            row.identity = entry.location;
         if (entry.kind == ImageEntry::Link) {
             row.link = true;
             QByteArray stored = joined(found.storedPath, entry.storedName);

@@ -42,6 +42,9 @@ struct Entry {
     ResourceKind kind = ResourceKind::Missing; // a link's: where it leads, Missing when that is outside
     qint64 size = -1;
     bool link = false; // a link stored in an image; a folder's links are only followed
+    // Where the publication can tell: the same number for one folder however it is reached (a disc image's
+    // folder by its extent); 0 where it cannot.
+    quint64 identity = 0;
 };
 
 // A real file the desktop can open.

@@ -4,6 +4,7 @@
 #include "XmlDocument.h"
 
 #include <QQueue>
+#include <QSet>
 
 namespace {
 
@@ -26,21 +27,40 @@ PublicationRoot rootAt(const Publication& publication, const PublicationPath& fo
 
 } // namespace
 
-QList<PublicationRoot> findPublicationRoots(const Publication& publication)
+QList<PublicationRoot> findPublicationRoots(const Publication& publication, bool* cutShort)
 {
+    if (cutShort)
+        *cutShort = false;
     const PublicationPath top = PublicationPath::fromResourceName(QString());
     if (holdsStartFile(publication, top))
         return {rootAt(publication, top,
                        nameForMessages(publication.origin().mid(publication.origin().lastIndexOf('/') + 1)))};
     QList<PublicationRoot> roots;
     QQueue<std::pair<PublicationPath, int>> folders;
+    QSet<quint64> seen;
     folders.enqueue({top, 0});
+    int searched = 0;
     while (!folders.isEmpty()) {
+        if (++searched > PublicationSearch::MaxFoldersSearched) {
+            if (cutShort)
+                *cutShort = true;
+            break;
+        }
         const auto [folder, depth] = folders.dequeue();
-        const QList<Entry> entries = publication.list(folder).mid(0, PublicationSearch::MaxEntriesPerFolder);
-        for (const Entry& entry : entries) {
+        QList<Entry> entries = publication.list(folder);
+        if (entries.size() > PublicationSearch::MaxEntriesPerFolder) {
+            entries.resize(PublicationSearch::MaxEntriesPerFolder);
+            if (cutShort)
+                *cutShort = true;
+        }
+        for (const Entry& entry : std::as_const(entries)) {
             if (entry.kind != ResourceKind::Folder || entry.link)
                 continue;
+            if (entry.identity) {
+                if (seen.contains(entry.identity))
+                    continue;
+                seen.insert(entry.identity);
+            }
             const QString name = nameForMessages(entry.storedName);
             const PublicationPath below = folder.child(name);
             if (!below.isValid())

@@ -95,10 +95,14 @@ OpenedPublication openImage(const QByteArray& image)
         return opened;
     }
     auto publication = std::make_unique<ImagePublication>(image, std::move(reader.reader));
-    opened.roots = findPublicationRoots(*publication);
+    bool cutShort = false;
+    opened.roots = findPublicationRoots(*publication, &cutShort);
     opened.publication = std::move(publication);
     if (opened.roots.isEmpty()) {
-        opened.problem = problem(PublicationProblem::MissingPart, image, QStringLiteral("it has no start.sml"));
+        opened.problem = problem(PublicationProblem::MissingPart, image,
+                                 cutShort ? QStringLiteral("the search for its start.sml was cut short: it holds too "
+                                                           "many folders")
+                                          : QStringLiteral("it has no start.sml"));
         return opened;
     }
     if (opened.roots.size() == 1) {

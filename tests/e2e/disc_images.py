@@ -26,6 +26,39 @@ def nrg(iso, out):
     open(out, "wb").write(image + chunks + b"NER5" + length.to_bytes(8, "big"))
 
 
+def _chunk(name, data):
+    return name + len(data).to_bytes(4, "big") + data
+
+
+def nrg_variants(iso, out_prefix):
+    """Nero images of the ISO image in the other layouts Nero writes, for the fuzz seeds: a version 1 footer with
+    its 20-byte track table and a media type, two tracks at once, and a disc at once (cue table and disc
+    information). Written as <out_prefix>-v1.nrg, -two-tracks.nrg and -dao.nrg."""
+    image = raw_sectors(iso)
+    length = len(image)
+    sinf = _chunk(b"SINF", (1).to_bytes(4, "big"))
+    mtyp = _chunk(b"MTYP", (1).to_bytes(4, "big"))
+    end = _chunk(b"END!", b"")
+    # start, length, mode 7 (raw sectors), first block, then 4 unknown bytes
+    etnf = (0).to_bytes(4, "big") + length.to_bytes(4, "big") + (7).to_bytes(4, "big") + bytes(8)
+    open(out_prefix + "-v1.nrg", "wb").write(image + _chunk(b"ETNF", etnf) + sinf + mtyp + end + b"NERO" +
+                                             length.to_bytes(4, "big"))
+    half = length // 2352 // 2 * 2352
+    tracks = b"".join(start.to_bytes(8, "big") + size.to_bytes(8, "big") + (7).to_bytes(4, "big") +
+                      (start // 2352).to_bytes(4, "big") + bytes(8)
+                      for start, size in ((0, half), (half, length - half)))
+    open(out_prefix + "-two-tracks.nrg", "wb").write(image + _chunk(b"ETN2", tracks) + sinf + end + b"NER5" +
+                                                     length.to_bytes(8, "big"))
+    sectors = length // 2352
+    cue = b"".join(bytes([0x41, track, index, 0]) + (lsn & 0xFFFFFFFF).to_bytes(4, "big")
+                   for track, index, lsn in ((0, 0, -150), (1, 0, -150), (1, 1, 0), (0xAA, 1, sectors)))
+    dao = (0).to_bytes(4, "little") + bytes(13) + bytes(3) + bytes([1, 1]) + bytes(12) + \
+        (2352).to_bytes(2, "big") + bytes([7]) + bytes(3) + (0).to_bytes(8, "big") + (0).to_bytes(8, "big") + \
+        length.to_bytes(8, "big")
+    open(out_prefix + "-dao.nrg", "wb").write(image + _chunk(b"CUEX", cue) + _chunk(b"DAOX", dao) + sinf + mtyp +
+                                              end + b"NER5" + length.to_bytes(8, "big"))
+
+
 def bin_cue(iso, cue):
     """A .cue sheet and the raw .bin beside it that it names, one MODE1/2352 data track."""
     bin_name = os.path.splitext(os.path.basename(cue))[0] + ".bin"

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <functional>
@@ -414,6 +415,11 @@ void TestExport::cannotExport_data()
     QTest::newRow("book inside the publication")
         << u"publication"_qs << u"publication/book.epub"_qs << u"the book would change the publication"_qs;
     QTest::newRow("book's folder missing") << u"publication"_qs << u"no-such-folder/book.epub"_qs << u"cannot write"_qs;
+    QTest::newRow("start.sml that does not load")
+        << u"broken"_qs << u"book.epub"_qs << u"the player shows \"导入SML树失败\" and ends"_qs;
+    // The book is renamed into place: over these it would put a file where they stood.
+    QTest::newRow("book over a pipe") << u"publication"_qs << u"pipe"_qs << u"is not a regular file"_qs;
+    QTest::newRow("book over a folder") << u"publication"_qs << u"a-folder"_qs << u"is not a regular file"_qs;
 }
 
 void TestExport::cannotExport()
@@ -425,6 +431,12 @@ void TestExport::cannotExport()
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("empty")));
     QVERIFY(copyFolder(Sample, dir.filePath(QStringLiteral("publication"))));
+    QVERIFY(copyFolder(Sample, dir.filePath(QStringLiteral("broken"))));
+    QFile broken(dir.filePath(QStringLiteral("broken/start.sml")));
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate) && broken.write("<作品><设置>") > 0);
+    broken.close();
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a-folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
     // A book already there stays as it was.
     QFile earlier(dir.filePath(QStringLiteral("book.epub")));
     QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("earlier book") > 0);

@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <unistd.h>
 
@@ -35,6 +36,8 @@ class TestPublicationFinder : public QObject {
 private Q_SLOTS:
     void findsRoots_data();
     void findsRoots();
+    void searchIsBounded_data();
+    void searchIsBounded();
 
 private:
     QTemporaryDir m_dir;
@@ -146,6 +149,66 @@ void TestPublicationFinder::findsRoots()
         QCOMPARE(chosen.publication->read(start, 4096), startFile(root.folder.text()));
         QCOMPARE(chosen.publication->list(PublicationPath::fromResourceName(QString())).size(), 1);
     }
+}
+
+void TestPublicationFinder::searchIsBounded_data()
+{
+    QTest::addColumn<int>("folders");     // F0000, F0001, ... at the top
+    QTest::addColumn<bool>("loopToTop");  // every folder's record made to point at the top's own extent
+    QTest::addColumn<QString>("problem"); // what the message says
+
+    // Each of them would have been searched as the top again, three levels deep: 256^3 listings.
+    QTest::newRow("256 folders that are the top") << 256 << true << QStringLiteral("has no start.sml");
+    QTest::newRow("a start.sml past the 4096th folder") << 4100 << false << QStringLiteral("was cut short");
+}
+
+void TestPublicationFinder::searchIsBounded()
+{
+    QFETCH(int, folders);
+    QFETCH(bool, loopToTop);
+    QFETCH(QString, problem);
+
+    QTemporaryDir work(m_dir.path() + QStringLiteral("/row-XXXXXX"));
+    const QString source = work.path() + QStringLiteral("/source");
+    for (int i = 0; i < folders; ++i)
+        QVERIFY(QDir().mkpath(source + QStringLiteral("/F%1").arg(i, 4, 10, QLatin1Char('0'))));
+    if (!loopToTop)
+        QVERIFY(writeFile(source + QStringLiteral("/F%1/START.SML").arg(folders - 1, 4, 10, QLatin1Char('0')),
+                          startFile(QStringLiteral("LAST"))));
+    const QString image = work.path() + QStringLiteral("/r.iso");
+    const QString failure = ImageMaker::makeImage(source, image);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    if (loopToTop) {
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        // The top's record in the primary volume descriptor, at byte 156 of block 16: its extent at +2 and its
+        // size at +10, both-endian; the folders' records get both.
+        QVERIFY(file.seek(16 * 2048 + 156 + 2));
+        const QByteArray top = file.read(16);
+        const qint64 extent = qFromLittleEndian<quint32>(top.constData());
+        const qint64 topBytes = qFromLittleEndian<quint32>(top.constData() + 8);
+        QVERIFY(file.seek(extent * 2048));
+        const QByteArray records = file.read(topBytes);
+        int patched = 0;
+        for (qsizetype at = 0; at + 33 < records.size();) {
+            const int length = quint8(records[at]);
+            if (length == 0) {
+                at = (at / 2048 + 1) * 2048;
+                continue;
+            }
+            if (quint8(records[at + 32]) == 5 && records[at + 33] == 'F') {
+                QVERIFY(file.seek(extent * 2048 + at + 2));
+                QCOMPARE(file.write(top), qint64(16));
+                ++patched;
+            }
+            at += length;
+        }
+        QCOMPARE(patched, folders);
+    }
+
+    const OpenedPublication result = openPublication(QFile::encodeName(image));
+    QCOMPARE(result.problem.kind, PublicationProblem::MissingPart);
+    QVERIFY2(result.problem.text.contains(problem), qPrintable(result.problem.text));
 }
 
 QTEST_GUILESS_MAIN(TestPublicationFinder)

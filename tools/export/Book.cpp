@@ -21,6 +21,9 @@
 
 namespace {
 
+// Music larger than this is no page's music (a CD holds 700 MB): it stays out of the book.
+constexpr qint64 MaxMusicBytes = 512 * 1024 * 1024;
+
 // The largest cover kept; a background is the size of the window.
 constexpr QSize CoverSize(1600, 1200);
 
@@ -136,8 +139,18 @@ Book readBook(std::shared_ptr<Publication> publication, const PlayerSettings& se
 
     const Resource startFile = publication->find(PublicationPath::fromResourceName(u"start.sml"_qs));
     XmlDocument document;
-    document.loadBytes(publication->read(startFile, XmlDocument::MaxFileBytes));
     Book book;
+    if (!document.loadBytes(publication->read(startFile, XmlDocument::MaxFileBytes))) {
+        for (const Road& road : result.roads) {
+            for (const Finding& finding : road.findings) {
+                if (finding.kind == Finding::Kind::StartFile && book.unreadable.isEmpty())
+                    book.unreadable = findingText(finding);
+            }
+        }
+        if (book.unreadable.isEmpty())
+            book.unreadable = QStringLiteral("start.sml: the player cannot load it");
+        return book;
+    }
     book.source = publication;
     readTitle(document, *publication, book);
     book.modified = startFile.modified.toUTC();
@@ -170,8 +183,14 @@ Book readBook(std::shared_ptr<Publication> publication, const PlayerSettings& se
         for (BookColumn& column : page.columns) {
             if (failedFiles.contains(fileName(QStringLiteral("cug"), page, column.number, QStringLiteral("cug"))))
                 column.text.clear();
-            if (failedFiles.contains(fileName(QStringLiteral("mp3"), page, column.number, QStringLiteral("mp3"))))
+            const QString music = fileName(QStringLiteral("mp3"), page, column.number, QStringLiteral("mp3"));
+            if (failedFiles.contains(music)) {
                 column.music = PublicationPath();
+            } else if (!column.music.parts().isEmpty() && publication->find(column.music).size > MaxMusicBytes) {
+                book.leftOut.append(
+                    u"%1: larger than %2 MiB, left out of the book"_qs.arg(music).arg(MaxMusicBytes / (1024 * 1024)));
+                column.music = PublicationPath();
+            }
         }
     }
     if (wanted.contains(coverFile) && book.cover.isEmpty() && !failedFiles.contains(coverFile))

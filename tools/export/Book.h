@@ -44,7 +44,8 @@ struct Book {
     QByteArray cover;   // the main menu's background as PNG; empty when there is none
     PageStyle style;
     QList<BookPage> pages;
-    QStringList leftOut;                       // what did not go in, one line each in the checker's words
+    QStringList leftOut; // what did not go in, one line each in the checker's words
+    QString unreadable;  // the checker's words when start.sml does not load: there is no book to make
     std::shared_ptr<const Publication> source; // the music is read from it as the book is written
 };
 

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -46,6 +47,19 @@ bool insideFolder(const QString& path, const QString& folder)
     const QString publication = QFileInfo(folder).canonicalFilePath();
     return !directory.isEmpty() && !publication.isEmpty() &&
            (directory == publication || directory.startsWith(publication + u'/'));
+}
+
+// The book is written beside the target and renamed over it: that would put a file in place of a device, a
+// folder's link or anything else that stands there.
+bool replaceableTarget(const QString& path, QString& problem)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)) {
+        problem =
+            u"%1 exists and is not a regular file; the book is written only as a new file or over one"_qs.arg(path);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -101,8 +115,16 @@ int main(int argc, char* argv[])
         complain(u"%1: the book would change the publication; write it outside %2"_qs.arg(out, origin));
         return CannotExport;
     }
+    if (!replaceableTarget(out, problem)) {
+        complain(problem);
+        return CannotExport;
+    }
     allowManyOpenFiles();
     const Book book = readBook(std::move(publication), *settings);
+    if (!book.unreadable.isEmpty()) {
+        complain(book.unreadable);
+        return CannotExport;
+    }
     QStringList leftOut = book.leftOut;
     if (!writeEpub(book, out, leftOut, problem)) {
         complain(u"cannot write %1: %2"_qs.arg(out, problem));

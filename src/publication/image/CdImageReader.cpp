@@ -3,6 +3,7 @@
 #include "CdioLock.h"
 #include "ImageStreams.h"
 #include "IsoDirectory.h"
+#include "NeroLayout.h"
 
 #include <cdio/cdio.h>
 #include <cdio/iso9660.h>
@@ -53,48 +54,6 @@ QByteArray missingCueFile(const ImageFile& cue)
     return {};
 }
 
-quint64 bigEndian(const char* bytes, int count)
-{
-    quint64 value = 0;
-    for (int i = 0; i < count; ++i)
-        value = value << 8 | quint8(bytes[i]);
-    return value;
-}
-
-// Whether a Nero image's footer holds together: the trailer's offset inside the file, and chunks that each fit
-// before the trailer up to "END!". libcdio allocates and walks what these claim without checking them.
-bool nrgFooterFits(const ImageFile& image)
-{
-    constexpr qint64 MaxFooterBytes = 16 * 1024 * 1024;
-    char tail[12];
-    if (image.size() < qint64(sizeof tail) || !preadFully(image.fd(), image.size() - 12, tail, sizeof tail))
-        return false;
-    qint64 start = -1;
-    qint64 trailer = 0;
-    if (std::equal(tail, tail + 4, "NER5")) {
-        start = qint64(std::min<quint64>(bigEndian(tail + 4, 8), quint64(image.size())));
-        trailer = 12;
-    } else if (std::equal(tail + 4, tail + 8, "NERO")) {
-        start = qint64(bigEndian(tail + 8, 4));
-        trailer = 8;
-    }
-    const qint64 end = image.size() - trailer;
-    if (start < 0 || start >= end || end - start > MaxFooterBytes)
-        return false;
-    QByteArray footer(end - start, Qt::Uninitialized);
-    if (!preadFully(image.fd(), start, footer.data(), footer.size()))
-        return false;
-    for (qint64 at = 0; at + 8 <= footer.size();) {
-        const quint64 length = bigEndian(footer.constData() + at + 4, 4);
-        if (footer.mid(at, 4) == "END!")
-            return true;
-        if (length > quint64(footer.size() - at - 8))
-            return false;
-        at += 8 + qint64(length);
-    }
-    return false;
-}
-
 // A stream over a file's blocks, read through libcdio a block run at a time.
 class CdFileStream final : public ResourceStream {
 public:
@@ -143,7 +102,7 @@ OpenedImage CdImageReader::open(ImageFile file)
             return opened;
         }
     }
-    if (!cue && !nrgFooterFits(file)) {
+    if (!cue && !neroLayoutHolds(file)) {
         opened.problem = ImageProblem::Damaged;
         opened.detail = QCoreApplication::translate("ImageReader", "its Nero footer does not hold together");
         return opened;
@@ -152,9 +111,11 @@ OpenedImage CdImageReader::open(ImageFile file)
     CdioLock lock;
     // The cue's own path, as it names its .bin relative to itself; the .nrg by its descriptor.
     CdIo_t* cdio = cue ? cdio_open_cue(file.path().constData()) : cdio_open_nrg(file.descriptorPath().constData());
-    if (!cdio) {
+    if (!cdio || lock.assertionFailed()) {
+        if (cdio)
+            cdio_destroy(cdio);
         opened.problem = ImageProblem::Damaged;
-        opened.detail = lock.lastMessage();
+        lock.tellStandardError();
         return opened;
     }
     shared.reset(cdio, [](CdIo_t* handle) {
@@ -165,9 +126,9 @@ OpenedImage CdImageReader::open(ImageFile file)
     const qint64 blocks = lastBlock == CDIO_INVALID_LSN ? 0 : qint64(lastBlock);
     const bool rootsFit =
         isoRootsFit([cdio](lsn_t block, char* out) { return readDataBlocks(cdio, block, 1, out); }, blocks);
-    if (!rootsFit || !iso9660_fs_read_superblock(cdio, ISO_EXTENSION_ALL)) {
+    if (!rootsFit || !iso9660_fs_read_superblock(cdio, ISO_EXTENSION_ALL) || lock.assertionFailed()) {
         opened.problem = ImageProblem::Damaged;
-        opened.detail = lock.lastMessage();
+        lock.tellStandardError();
         return opened;
     }
     const bool joliet = cdio_get_joliet_level(cdio) > 0;

@@ -4,16 +4,21 @@
 
 #include <QByteArray>
 
+#include <cstdio>
+
 namespace {
 
 std::mutex cdioMutex;
 // Written only by the handler, which runs only under cdioMutex.
 QByteArray lastLogged;
+bool assertionLogged = false;
 
 void keepMessage(cdio_log_level_t level, const char message[])
 {
     if (level >= CDIO_LOG_WARN && message)
         lastLogged = QByteArray(message);
+    if (level == CDIO_LOG_ASSERT)
+        assertionLogged = true;
 }
 
 } // namespace
@@ -26,11 +31,18 @@ CdioLock::CdioLock() : m_lock(cdioMutex)
     }();
     Q_UNUSED(installed);
     lastLogged.clear();
+    assertionLogged = false;
 }
 
 CdioLock::~CdioLock() = default;
 
-QString CdioLock::lastMessage() const
+bool CdioLock::assertionFailed() const
 {
-    return QString::fromUtf8(lastLogged).trimmed();
+    return assertionLogged;
+}
+
+void CdioLock::tellStandardError() const
+{
+    if (!lastLogged.isEmpty())
+        std::fprintf(stderr, "libcdio: %s\n", lastLogged.trimmed().constData());
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QString>
-
 #include <mutex>
 
 // Every libcdio call of the process runs under this one lock. libcdio's logger guards against recursion with
@@ -14,8 +12,12 @@ public:
     CdioLock(const CdioLock&) = delete;
     CdioLock& operator=(const CdioLock&) = delete;
 
-    // The last warning or error libcdio logged while this lock was held.
-    QString lastMessage() const;
+    // Whether libcdio reported one of its own assertions failing while this lock was held: it carries on past
+    // them, over whatever it found inconsistent.
+    bool assertionFailed() const;
+    // The last warning or error libcdio logged while this lock was held goes to standard error, where it helps
+    // whoever looks; the reader gets the program's own words.
+    void tellStandardError() const;
 
 private:
     std::unique_lock<std::mutex> m_lock;

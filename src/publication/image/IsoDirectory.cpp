@@ -200,8 +200,24 @@ QByteArray IsoTreeReader::innerFolderPath(const QByteArray& storedFolder) const
     return inner;
 }
 
+bool IsoTreeReader::holdsItself(const QByteArray& storedFolder, const ImageEntry& folder) const
+{
+    if (folder.location == m_topBlock.load())
+        return true;
+    for (qsizetype slash = storedFolder.indexOf('/'); slash >= 0; slash = storedFolder.indexOf('/', slash + 1)) {
+        if (entry(storedFolder.left(slash)).location == folder.location)
+            return true;
+    }
+    return false;
+}
+
 ImageListing IsoTreeReader::listFolder(const QByteArray& storedFolder, const ImageEntry* folder) const
 {
+    if (folder && holdsItself(storedFolder, *folder)) {
+        ImageListing looped;
+        looped.problem = ImageProblem::Damaged;
+        return looped;
+    }
     const QByteArray inner = folder ? innerFolderPath(storedFolder) : QByteArray("/");
     CdioLock lock;
     QByteArray records;
@@ -218,6 +234,8 @@ ImageListing IsoTreeReader::listFolder(const QByteArray& storedFolder, const Ima
                                    [](const ImageEntry& entry) { return entry.innerName == "."; });
     if (listing.problem != ImageProblem::None || self == listing.entries.cend())
         return listing;
+    if (!folder)
+        m_topBlock = self->location;
     // libiso9660 looks the folder up by name again: it must have found the one listed before.
     if (folder && self->location != folder->location) {
         listing.problem = ImageProblem::Damaged;

@@ -5,6 +5,7 @@
 #include <cdio/ds.h>
 #include <cdio/types.h>
 
+#include <atomic>
 #include <functional>
 
 // What libiso9660 gives for one folder, as index entries: plain names lose their version (";1"), entries that
@@ -40,9 +41,13 @@ protected:
 
 private:
     QByteArray innerFolderPath(const QByteArray& storedFolder) const;
+    // Whether folder's extent is the top's or one of the folders it lies in: a loop, which a damaged or hostile
+    // image can make of its records. Such a folder is Damaged, never listed.
+    bool holdsItself(const QByteArray& storedFolder, const ImageEntry& folder) const;
     // A folder's whole extent; empty when it cannot be read. Under CdioLock.
     QByteArray readRecords(const ImageEntry& folder) const;
 
     qint64 m_imageBlocks;
     bool m_jolietNames;
+    mutable std::atomic<quint64> m_topBlock = 0; // the top folder's extent, once it is listed
 };

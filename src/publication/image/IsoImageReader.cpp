@@ -33,9 +33,11 @@ OpenedImage IsoImageReader::open(ImageFile file)
     }
     CdioLock lock;
     iso9660_t* iso = iso9660_open_ext(file.descriptorPath().constData(), ISO_EXTENSION_ALL);
-    if (!iso) {
+    if (!iso || lock.assertionFailed()) {
+        if (iso)
+            iso9660_close(iso);
         opened.problem = ImageProblem::Damaged;
-        opened.detail = lock.lastMessage();
+        lock.tellStandardError();
         return opened;
     }
     const bool joliet = iso9660_ifs_get_joliet_level(iso) > 0;

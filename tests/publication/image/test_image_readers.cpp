@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <atomic>
 #include <clocale>
@@ -287,12 +288,12 @@ void TestImageReaders::damagedInputs_data()
     const QString bigRoot = copy(iso, QStringLiteral("big-root.iso"));
     patchFile(bigRoot, 16 * 2048 + 166, bothEndian32(1u << 30));
     QTest::newRow("iso root claiming 1 GB") << bigRoot << QByteArray("START.SML") << damaged << none;
-    // SUB's extent made the root's: a folder that holds itself, read through finite paths.
+    // SUB's extent made the root's: a folder that holds itself is a damaged one, never listed.
     const QString loop = copy(iso, QStringLiteral("loop.iso"));
     QFile rootRecord(loop);
     QVERIFY(rootRecord.open(QIODevice::ReadOnly) && rootRecord.seek(16 * 2048 + 156 + 2));
     patchFile(loop, isoRecord(loop, "SUB") + 2, rootRecord.read(8));
-    QTest::newRow("iso folder looping to the top") << loop << QByteArray("SUB/SUB/SUB/START.SML") << none << none;
+    QTest::newRow("iso folder looping to the top") << loop << QByteArray("SUB/SUB/SUB/START.SML") << none << damaged;
 
     const QString cue = image(QStringLiteral("missing-bin.cue"));
     patchFile(cue, 0, "FILE \"gone.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n");
@@ -312,6 +313,58 @@ void TestImageReaders::damagedInputs_data()
     const QString longChunk = copy(nrg, QStringLiteral("long-chunk.nrg"));
     patchFile(longChunk, nrgSize - 12 - 8 - 12 - 40 + 4, QByteArray("\x7f\xff\xff\xff", 4));
     QTest::newRow("nrg chunk longer than its footer") << longChunk << QByteArray("START.SML") << damaged << none;
+    // Footers whose chunks libcdio would trust: the disc's raw sectors (up to where its footer starts), then these
+    // chunks and END!.
+    QFile nrgFile(nrg);
+    QVERIFY(nrgFile.open(QIODevice::ReadOnly) && nrgFile.seek(nrgSize - 8));
+    const qint64 rawSize = qFromBigEndian<qint64>(nrgFile.read(8).constData());
+    QVERIFY(rawSize > 0 && rawSize < nrgSize);
+    auto bigEndian = [](quint64 value, int bytes) -> QByteArray {
+        QByteArray out;
+        for (int i = bytes - 1; i >= 0; --i)
+            out += char(value >> (8 * i) & 0xff);
+        return out;
+    };
+    auto chunk = [&](const char* id, const QByteArray& data) -> QByteArray {
+        return id + bigEndian(data.size(), 4) + data;
+    };
+    auto nero = [&](const QString& name, const QByteArray& chunks) {
+        const QString to = copy(nrg, name, rawSize);
+        QFile file(to);
+        if (file.open(QIODevice::Append))
+            file.write(chunks + chunk("END!", {}) + "NER5" + bigEndian(rawSize, 8));
+        return to;
+    };
+    // The real track: start 0, its length, mode 0, first block 0; then, for more tracks, the same again.
+    const QByteArray track = bigEndian(0, 8) + bigEndian(rawSize, 8) + bigEndian(0, 8) + bigEndian(0, 8);
+    QTest::newRow("nrg with a chunk libcdio skips")
+        << nero(QStringLiteral("unknown-chunk.nrg"), chunk("ETN2", track) + chunk("TOCT", QByteArray(8, '\1')))
+        << QByteArray("START.SML") << none << none;
+    QTest::newRow("nrg of 101 tracks") << nero(QStringLiteral("101-tracks.nrg"), chunk("ETN2", track.repeated(101)))
+                                       << QByteArray("START.SML") << damaged << none;
+    QByteArray cueTable = bigEndian(0x41000000, 4) + bigEndian(quint32(-150), 4);
+    for (int entry = 1; entry < 300; ++entry)
+        cueTable += bigEndian(0x41000000 | quint32(entry / 2 + 1) << 16 | quint32(entry % 2) << 8, 4) +
+                    bigEndian(entry * 10, 4);
+    QTest::newRow("nrg cue table of 300 entries")
+        << nero(QStringLiteral("cue-300.nrg"), chunk("CUEX", cueTable)) << QByteArray("START.SML") << damaged << none;
+    QTest::newRow("nrg cue table of one entry") << nero(QStringLiteral("cue-1.nrg"), chunk("CUEX", cueTable.first(8)))
+                                                << QByteArray("START.SML") << damaged << none;
+    QTest::newRow("nrg with 4 bytes of CD-Text")
+        << nero(QStringLiteral("cd-text.nrg"), chunk("ETN2", track) + chunk("CDTX", QByteArray(4, '\0')))
+        << QByteArray("START.SML") << damaged << none;
+    QTest::newRow("nrg with two track tables")
+        << nero(QStringLiteral("two-tables.nrg"), chunk("ETN2", track) + chunk("ETN2", track))
+        << QByteArray("START.SML") << damaged << none;
+    QTest::newRow("nrg disc information shorter than its tracks")
+        << nero(QStringLiteral("short-dao.nrg"), chunk("ETN2", track) + chunk("DAOX", QByteArray(22, '\0')))
+        << QByteArray("START.SML") << damaged << none;
+    QTest::newRow("nrg track past the footer")
+        << nero(QStringLiteral("track-past.nrg"), chunk("ETN2", bigEndian(4096, 8) + track.mid(8)))
+        << QByteArray("START.SML") << damaged << none;
+    QTest::newRow("nrg footer over 4 KiB")
+        << nero(QStringLiteral("long-footer.nrg"), chunk("ETN2", track) + chunk("TOCT", QByteArray(5000, '\0')))
+        << QByteArray("START.SML") << damaged << none;
 
     const QString zip = image(QStringLiteral("deflated.zip"));
     QTest::newRow("zip cut in its directory") << copy(zip, QStringLiteral("cut.zip"), QFileInfo(zip).size() - 30)
