@@ -75,6 +75,14 @@ inline bool serverAnswers()
     return status == 0;
 }
 
+// The server's default sink unmuted at full volume: the test run shares one server, and a reading before may
+// have left it muted or quiet, which a test that listens to the sink would take for silence.
+inline void soundingSink()
+{
+    pactl({QStringLiteral("set-sink-mute"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("0")});
+    pactl({QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"), QStringLiteral("65536")});
+}
+
 // The copies of an MP3 as readers hold it, each by its kind: "folder", "iso", "stored zip", "deflated zip", and
 // with sevenZip "7z". The images are made with the tools people use; empty, with problem set, when one cannot be
 // made.

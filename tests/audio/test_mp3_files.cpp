@@ -121,6 +121,7 @@ void TestMp3Files::initTestCase()
 {
     if (!serverAnswers())
         QSKIP("no PulseAudio server: PULSE_SERVER is unset or does not answer (run under scripts/with-pulse.sh)");
+    soundingSink();
     QVERIFY(m_dir.isValid());
     const QDir dir(m_dir.path());
 

@@ -49,6 +49,7 @@ void TestPulseMedia::initTestCase()
 {
     if (!serverAnswers())
         QSKIP("no PulseAudio server: PULSE_SERVER is unset or does not answer (run under scripts/with-pulse.sh)");
+    soundingSink();
     QVERIFY(m_dir.isValid());
     const QDir dir(m_dir.path());
     m_threeSeconds = makeMp3(dir, QStringLiteral("three.mp3"), 3.0);
