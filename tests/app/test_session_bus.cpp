@@ -1,3 +1,4 @@
+#include "HungServer.h"
 #include "SessionBusSetup.h"
 
 #include <QDBusConnection>
@@ -6,39 +7,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstring>
-
 namespace {
 
-// A socket that takes connections into its backlog and never reads: a bus that never answers.
-class SilentBus {
-public:
-    explicit SilentBus(const QString& path)
-    {
-        m_socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = path.toLocal8Bit();
-        std::memcpy(address.sun_path, name.constData(), std::min<size_t>(name.size(), sizeof address.sun_path - 1));
-        ::bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(m_socket, 16);
-        m_address = "unix:path=" + name;
-    }
-    ~SilentBus() { ::close(m_socket); }
-    SilentBus(const SilentBus&) = delete;
-    SilentBus& operator=(const SilentBus&) = delete;
-
-    QByteArray address() const { return m_address; }
-
-private:
-    int m_socket = -1;
-    QByteArray m_address;
-};
+// A bus that never answers, at path.
+QByteArray silentBus(const QString& path)
+{
+    return "unix:path=" + QFile::encodeName(path);
+}
 
 using Answer = SessionBusProbe::Answer;
 
@@ -82,9 +57,11 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, address);
         QFETCH(int, answer);
-        SilentBus silent(m_folder.filePath(u"silent-%1"_qs.arg(++m_silentBuses)));
+        const QString silentPath = m_folder.filePath(u"silent-%1"_qs.arg(++m_silentBuses));
+        const HungServer silent(silentPath);
+        QVERIFY(silent.listening());
         if (address == "silent")
-            address = silent.address();
+            address = silentBus(silentPath);
         else if (address == "working")
             address = m_busAddress;
         const SessionBusProbe probe = SessionBusProbe::startAt(address);
@@ -119,8 +96,10 @@ private Q_SLOTS:
     // Last: Qt keeps its default connection for the rest of the process.
     void settleClosesAHungBusToQt()
     {
-        SilentBus silent(m_folder.filePath(u"hung"_qs));
-        qputenv("DBUS_SESSION_BUS_ADDRESS", silent.address());
+        const QString hungPath = m_folder.filePath(u"hung"_qs);
+        const HungServer hung(hungPath);
+        QVERIFY(hung.listening());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", silentBus(hungPath));
         const SessionBusProbe probe = SessionBusProbe::start();
         QElapsedTimer waited;
         waited.start();
@@ -129,7 +108,7 @@ private Q_SLOTS:
         QVERIFY(!bus.isConnected());
         QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
         // What programs handed to the desktop inherit is the reader's own.
-        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), silent.address());
+        QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), silentBus(hungPath));
     }
 
 private:
