@@ -6,6 +6,13 @@
 # (QT_TESTCASE_BUILDDIR).
 option(FOLIO_PRECOMPILE_QT "Share precompiled Qt headers between the targets that use widgets" ON)
 
+# Clang's driver takes cmake_pch.hxx.pch itself for an -include of cmake_pch.hxx. Named that way, rather than in
+# the -Xclang options CMake gives by default, the header's path is one ccache makes relative, so the compiles that
+# use it are cached across clones.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include <PCH_HEADER>)
+endif()
+
 # Whether target links wanted, directly or through the targets it links.
 function(_folio_links target wanted result)
     set(seen ${ARGN})
@@ -67,6 +74,10 @@ function(folio_precompile_qt)
         <QMouseEvent> <QObject> <QPainter> <QPixmap> <QPointer> <QPushButton> <QString> <QStringList> <QTimer>
         <QUrl> <QWidget>
         <functional> <memory> <optional> <vector>)
+    if(CMAKE_CXX_COMPILER_LAUNCHER AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        set_target_properties(folio_qt_headers PROPERTIES
+            CXX_COMPILER_LAUNCHER "${CMAKE_SOURCE_DIR}/cmake/pch-launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
     _folio_targets_below(${CMAKE_SOURCE_DIR} targets)
     foreach(target IN LISTS targets)
         get_target_property(type ${target} TYPE)

@@ -9,6 +9,8 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-20G}
 # What ccache needs to cache compiles that use the precompiled Qt headers.
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Clang's precompiled headers differ per folder; ccache hashes the checksum made beside them instead.
+export CCACHE_PCH_EXTSUM=true
 shift || true
 generator=()
 # Ninja where the folder is new; a folder configured before keeps its generator.
