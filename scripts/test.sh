@@ -54,7 +54,7 @@ pass "tests, droid fonts" env FONTCONFIG_FILE="$fonts/droid-fallback.conf" scrip
 # instrumentation, which costs the tests little and saves a third build. No benchmarks and no web view module:
 # neither runs under the sanitizers.
 pass "build, sanitizers and fuzzing" bash scripts/build.sh build-sanitize -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DCMAKE_CXX_COMPILER=clang++ -DFOLIO_SANITIZE=ON -DFOLIO_FUZZ=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_COMPILER=clang++ -DFOLIO_SANITIZE=ON -DFOLIO_FUZZ=ON \
     -DFOLIO_BUILD_TESTS=ON -DFOLIO_BUILD_BENCH=OFF
 # Qt and fontconfig keep caches until exit; leaks are not what this run looks for.
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
