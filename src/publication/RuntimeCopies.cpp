@@ -162,8 +162,8 @@ std::optional<LocalFile> RuntimeCopies::copy(const Publication& publication, con
         m_problem = u"无法运行 " + name + u"：没有私用的运行文件夹（XDG_RUNTIME_DIR），不能从映像中复制出来。";
         return std::nullopt;
     }
-    QList<Planned> files;
-    if (!plan(publication, resource, use, files)) {
+    Plan planned;
+    if (!plan(publication, resource, use, planned)) {
         if (m_problem.isEmpty())
             m_problem = u"无法运行 " + name + u"：它在作品中的名字不能用作文件名。";
         return std::nullopt;
@@ -173,11 +173,15 @@ std::optional<LocalFile> RuntimeCopies::copy(const Publication& publication, con
                     u"/folio-…（" + QString::fromLocal8Bit(std::strerror(errno)) + u"）。";
         return std::nullopt;
     }
-    for (const Planned& file : files) {
+    for (const Planned& file : std::as_const(planned.files)) {
         if (!write(publication, file)) {
             m_problem =
                 u"无法运行 " + name + u"：从映像复制时出错（" + QString::fromLocal8Bit(std::strerror(errno)) + u"）。";
             return std::nullopt;
+        }
+        if (!m_copied.contains(file.target)) {
+            m_copied.insert(file.target);
+            m_copiedBytes += qMax<qint64>(file.resource.size, 0);
         }
     }
     m_lastCopy.start();
@@ -187,49 +191,69 @@ std::optional<LocalFile> RuntimeCopies::copy(const Publication& publication, con
     return local;
 }
 
-bool RuntimeCopies::plan(const Publication& publication, const Resource& resource, LocalFileUse use,
-                         QList<Planned>& files)
+bool RuntimeCopies::plan(const Publication& publication, const Resource& resource, LocalFileUse use, Plan& planned)
 {
     if (decodedPath(resource.storedPath).isEmpty())
         return false;
-    qint64 bytes = 0;
     if (use == LocalFileUse::Program) {
         // The folder by its stored name: a publication inside an image hands over the image's own resource.
         const qsizetype slash = resource.storedPath.lastIndexOf('/');
         const QByteArray parent = slash < 0 ? QByteArray() : decodedPath(resource.storedPath.left(slash));
         if (slash < 0 || !parent.isEmpty())
-            planFolder(publication, PublicationPath::fromText(QString::fromUtf8(parent)), parent, 0, files, bytes);
+            planFolder(publication, PublicationPath::fromText(QString::fromUtf8(parent)), parent, 0, planned);
     }
     const QByteArray target = decodedPath(resource.storedPath);
-    const bool planned =
-        std::any_of(files.cbegin(), files.cend(), [&](const Planned& file) { return file.target == target; });
-    if (!planned) {
-        files.append({resource, target});
-        bytes += qMax<qint64>(resource.size, 0);
-    }
-    if (bytes > m_limits.bytes || files.size() > m_limits.entries) {
-        m_problem = u"无法运行 " + lastPart(resource) +
-                    QStringLiteral("：它所在的文件夹太大（超过 %1 MB 或 %2 个文件），不能从映像中复制出来。")
-                        .arg(m_limits.bytes >> 20)
-                        .arg(m_limits.entries);
+    if (std::none_of(planned.files.cbegin(), planned.files.cend(),
+                     [&](const Planned& file) { return file.target == target; }))
+        add(planned, resource, target);
+    if (!overLimits(planned))
+        return true;
+    if (m_copiedBytes > 0 && planned.newBytes <= m_limits.bytes && planned.files.size() <= m_limits.entries &&
+        planned.folders <= m_limits.entries) {
+        m_problem =
+            u"无法运行 " + lastPart(resource) +
+            QStringLiteral("：这次阅读从映像中复制出来的文件将超过 %1 MB，不能再复制。").arg(m_limits.bytes >> 20);
         return false;
     }
-    return true;
+    m_problem = u"无法运行 " + lastPart(resource) +
+                QStringLiteral("：它所在的文件夹太大（超过 %1 MB 或 %2 个文件），不能从映像中复制出来。")
+                    .arg(m_limits.bytes >> 20)
+                    .arg(m_limits.entries);
+    return false;
+}
+
+bool RuntimeCopies::overLimits(const Plan& planned) const
+{
+    return m_copiedBytes + planned.newBytes > m_limits.bytes || planned.files.size() > m_limits.entries ||
+           planned.folders > m_limits.entries;
+}
+
+void RuntimeCopies::add(Plan& planned, const Resource& resource, const QByteArray& target) const
+{
+    planned.files.append({resource, target});
+    if (!m_copied.contains(target))
+        planned.newBytes += qMax<qint64>(resource.size, 0);
 }
 
 void RuntimeCopies::planFolder(const Publication& publication, const PublicationPath& folder,
-                               const QByteArray& decodedFolder, int depth, QList<Planned>& files, qint64& bytes)
+                               const QByteArray& decodedFolder, int depth, Plan& planned)
 {
+    ++planned.folders;
     for (const Entry& entry : publication.list(folder)) {
-        if (files.size() > m_limits.entries || bytes > m_limits.bytes)
-            return; // over: the caller refuses
+        if (overLimits(planned))
+            return; // the caller refuses
         const QByteArray part = decodedPart(entry.storedName);
         const PublicationPath path = folder.child(QString::fromUtf8(part));
         if (part.isEmpty() || !path.isValid())
             continue;
         const QByteArray decoded = decodedFolder.isEmpty() ? part : decodedFolder + '/' + part;
-        if (entry.kind == ResourceKind::Folder && depth < MaxFolderDepth) {
-            planFolder(publication, path, decoded, depth + 1, files, bytes);
+        if (entry.kind == ResourceKind::Folder) {
+            // A folder met before (an image's folder that holds itself or an ancestor) is copied once.
+            if (depth < MaxFolderDepth && (!entry.identity || !planned.seenFolders.contains(entry.identity))) {
+                if (entry.identity)
+                    planned.seenFolders.insert(entry.identity);
+                planFolder(publication, path, decoded, depth + 1, planned);
+            }
             continue;
         }
         const Resource found = publication.find(path);
@@ -237,8 +261,7 @@ void RuntimeCopies::planFolder(const Publication& publication, const Publication
         if (entry.kind != ResourceKind::File || found.kind != ResourceKind::File ||
             decodedPath(found.storedPath) != decoded)
             continue;
-        bytes += qMax<qint64>(found.size, 0);
-        files.append({found, decoded});
+        add(planned, found, decoded);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <optional>
 
@@ -18,7 +19,7 @@
 class RuntimeCopies {
 public:
     struct Limits {
-        qint64 bytes = qint64(1) << 30; // of one copy, a program's folder included
+        qint64 bytes = qint64(1) << 30; // of all copies of a run, a program's folder included
         int entries = 10000;
         // A copy handed over this shortly before the end stays for the next start's sweep: the outro hands a
         // program to the desktop and ends at once, before the desktop has started it.
@@ -50,10 +51,19 @@ private:
         Resource resource;
         QByteArray target; // below the private folder, UTF-8
     };
-    bool plan(const Publication& publication, const Resource& resource, LocalFileUse use, QList<Planned>& files);
+    // What a plan has gathered: the files, their bytes not copied before, and the folders met.
+    struct Plan {
+        QList<Planned> files;
+        qint64 newBytes = 0;
+        int folders = 0;
+        QSet<quint64> seenFolders; // by identity, where the publication tells it
+    };
+    bool plan(const Publication& publication, const Resource& resource, LocalFileUse use, Plan& planned);
     // decodedFolder: folder's stored path decoded, the copies' place.
     void planFolder(const Publication& publication, const PublicationPath& folder, const QByteArray& decodedFolder,
-                    int depth, QList<Planned>& files, qint64& bytes);
+                    int depth, Plan& planned);
+    bool overLimits(const Plan& planned) const;
+    void add(Plan& planned, const Resource& resource, const QByteArray& target) const;
     bool makeFolder();
     bool write(const Publication& publication, const Planned& file);
 
@@ -64,4 +74,6 @@ private:
     int m_lock = -1;
     QString m_problem;
     QElapsedTimer m_lastCopy;
+    QSet<QByteArray> m_copied; // targets written this run
+    qint64 m_copiedBytes = 0;
 };

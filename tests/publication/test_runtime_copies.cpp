@@ -11,6 +11,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -67,6 +68,39 @@ QStringList copyFolders(const QString& runtime)
 }
 
 const QByteArray Program("MZ\x90\0program", 11);
+
+// An ISO 9660 folder, by its directory record's extent and size.
+struct IsoFolder {
+    qint64 extent = 0;
+    qint64 bytes = 0;
+};
+
+IsoFolder folderOf(QFile& image, qint64 record)
+{
+    if (!image.seek(record + 2))
+        return {};
+    const QByteArray both = image.read(16); // extent and size, both-endian
+    return {qFromLittleEndian<quint32>(both.constData()), qFromLittleEndian<quint32>(both.constData() + 8)};
+}
+
+// The folder's directory records by name as stored, at their offsets in the image.
+QHash<QByteArray, qint64> recordsOf(QFile& image, IsoFolder folder)
+{
+    QHash<QByteArray, qint64> records;
+    if (!image.seek(folder.extent * 2048))
+        return records;
+    const QByteArray bytes = image.read(folder.bytes);
+    for (qsizetype at = 0; at + 33 < bytes.size();) {
+        const int length = quint8(bytes[at]);
+        if (length == 0) {
+            at = (at / 2048 + 1) * 2048;
+            continue;
+        }
+        records.insert(bytes.mid(at + 33, quint8(bytes[at + 32])), folder.extent * 2048 + at);
+        at += length;
+    }
+    return records;
+}
 
 } // namespace
 
@@ -299,6 +333,74 @@ private Q_SLOTS:
         opened.publication.reset();
         RuntimeCopies::removeLeftovers(QFile::encodeName(runtime.path()));
         QVERIFY(copyFolders(runtime.path()).isEmpty());
+    }
+
+    // A run copies at most the limit in all, however many copies make it up.
+    void sizeLimitHoldsForTheRun()
+    {
+        QTemporaryDir runtime;
+        RuntimeCopies::Limits limits;
+        limits.bytes = 15; // each video is 10 bytes
+        RuntimeCopies copies(QFile::encodeName(runtime.path()), limits);
+        const std::optional<LocalFile> first =
+            copies.copy(*m_publication, find(u"avi/01-01-1.avi"_qs), LocalFileUse::Document);
+        QVERIFY2(first, qPrintable(copies.problem()));
+        // The same file again adds nothing.
+        QVERIFY(copies.copy(*m_publication, find(u"avi/01-01-1.avi"_qs), LocalFileUse::Document));
+        QVERIFY(!copies.copy(*m_publication, find(u"avi/01-01-2.avi"_qs), LocalFileUse::Document));
+        QVERIFY2(copies.problem().contains(u"01-01-2.avi"_qs) && copies.problem().contains(u"这次阅读"_qs),
+                 qPrintable(copies.problem()));
+        QCOMPARE(filesBelow(QFile::decodeName(copies.folder())), QStringList{u"avi/01-01-1.avi 600"_qs});
+    }
+
+    // A program's folder on a hostile disc: every folder but the first of each level holds what the first holds
+    // (their records name its extent), which makes 27 roads to one file, and a few more levels billions. Each
+    // folder is copied once.
+    void folderMetAgainIsCopiedOnce()
+    {
+        QTemporaryDir work;
+        const QByteArray source = QFile::encodeName(work.filePath(u"source"_qs));
+        QVERIFY(writeFile(source + "/START.SML", "<xml/>"));
+        QVERIFY(writeFile(source + "/EXE/RUN.EXE", Program, 0755));
+        QVERIFY(writeFile(source + "/EXE/A0/B0/C0/X.TXT", "x"));
+        for (const char* folder : {"/EXE/A1", "/EXE/A2", "/EXE/A0/B1", "/EXE/A0/B2", "/EXE/A0/B0/C1", "/EXE/A0/B0/C2"})
+            QVERIFY(QDir().mkpath(QFile::decodeName(source + folder)));
+        const QString image = work.filePath(u"r.iso"_qs);
+        const QString failure = ImageMaker::makeImage(QFile::decodeName(source), image);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        {
+            QFile file(image);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            // The top's record lies in the primary volume descriptor, at byte 156 of block 16.
+            IsoFolder folder = folderOf(file, recordsOf(file, folderOf(file, 16 * 2048 + 156)).value("EXE"));
+            for (const char level : {'A', 'B', 'C'}) {
+                const QHash<QByteArray, qint64> records = recordsOf(file, folder);
+                const qint64 first = records.value(QByteArray(1, level) + '0', -1);
+                QVERIFY(first > 0 && file.seek(first + 2));
+                const QByteArray place = file.read(16);
+                for (const char n : {'1', '2'}) {
+                    const qint64 other = records.value(QByteArray(1, level) + n, -1);
+                    QVERIFY(other > 0 && file.seek(other + 2));
+                    QCOMPARE(file.write(place), qint64(16));
+                }
+                folder = folderOf(file, first);
+            }
+        }
+        QTemporaryDir runtime;
+        const QByteArray before = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        OpenedPublication opened = openPublication(QFile::encodeName(image));
+        qputenv("XDG_RUNTIME_DIR", before);
+        QVERIFY2(opened.publication, qPrintable(opened.problem.text));
+        const Resource program = opened.publication->find(PublicationPath::fromText(u"EXE/RUN.EXE"_qs));
+        const std::optional<LocalFile> local = opened.publication->localFile(program, LocalFileUse::Program);
+        QVERIFY2(local, qPrintable(opened.publication->localFileProblem()));
+        const QStringList folders = copyFolders(runtime.path());
+        QCOMPARE(folders.size(), 1);
+        QCOMPARE(filesBelow(runtime.filePath(folders.first())),
+                 QStringList({u"EXE/A0/B0/C0/X.TXT 600"_qs, u"EXE/RUN.EXE 700"_qs}));
+        opened.publication.reset();
+        RuntimeCopies::removeLeftovers(QFile::encodeName(runtime.path()));
     }
 
     void missingOrFolderNotCopied()

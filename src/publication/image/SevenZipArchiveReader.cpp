@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include <locale.h>
 #include <unistd.h>
@@ -201,39 +202,94 @@ ImageListing SevenZipArchiveReader::listFolder(const QByteArray& storedFolder, c
     return m_tree.listing(storedFolder);
 }
 
-QByteArray SevenZipArchiveReader::readFile(const ImageEntry& file, qint64 maxBytes, ImageProblem* problem) const
+namespace {
+
+// The entry the session is at, whole: nothing when it does not unpack to exactly size bytes.
+std::optional<QByteArray> readEntryData(const ArchiveLibrary& library, SevenZipSession& session, qint64 size)
 {
-    Q_UNUSED(maxBytes);
-    const ArchiveLibrary* library = archiveLibrary();
-    SevenZipSession session(*library, m_file);
-    archive_entry* header = nullptr;
-    int status = session.opened() ? ARCHIVE_OK : ARCHIVE_FATAL;
-    for (quint64 index = 0; status == ARCHIVE_OK && index <= file.location; ++index)
-        status = session.next(&header);
-    if (status != ARCHIVE_OK) {
-        *problem = session.failure();
-        return {};
-    }
     // One byte more than declared tells an entry that unpacks to more than it claims.
-    QByteArray bytes(file.size + 1, Qt::Uninitialized);
+    QByteArray bytes(size + 1, Qt::Uninitialized);
     qint64 done = 0;
     while (done < bytes.size()) {
         const la_ssize_t got =
-            library->archive_read_data(session.handle(), bytes.data() + done, size_t(bytes.size() - done));
-        if (got < 0) {
-            *problem = session.failure();
-            return {};
-        }
+            library.archive_read_data(session.handle(), bytes.data() + done, size_t(bytes.size() - done));
+        if (got < 0)
+            return std::nullopt;
         if (got == 0)
             break;
         done += got;
     }
-    if (done != file.size) {
-        *problem = ImageProblem::Damaged;
-        return {};
-    }
+    if (done != size)
+        return std::nullopt;
     bytes.truncate(done);
     return bytes;
+}
+
+} // namespace
+
+QByteArray SevenZipArchiveReader::readFile(const ImageEntry& file, qint64 maxBytes, ImageProblem* problem) const
+{
+    Q_UNUSED(maxBytes);
+    const QMutexLocker lock(&m_passLock);
+    if (const auto kept = m_kept.constFind(file.location); kept != m_kept.cend())
+        return *kept;
+    ImageProblem first = ImageProblem::None;
+    QByteArray bytes = passTo(file, true, &first);
+    // An entry on the way that does not unpack may leave the pass unable to go on, where skipping it would not.
+    if (first != ImageProblem::None)
+        bytes = passTo(file, false, problem);
+    if (*problem == ImageProblem::None && bytes.size() <= KeptEntryBytes)
+        keep(file.location, bytes, true);
+    return bytes;
+}
+
+QByteArray SevenZipArchiveReader::passTo(const ImageEntry& file, bool keepPassed, ImageProblem* problem) const
+{
+    const ArchiveLibrary* library = archiveLibrary();
+    SevenZipSession session(*library, m_file);
+    archive_entry* header = nullptr;
+    int status = session.opened() ? ARCHIVE_OK : ARCHIVE_FATAL;
+    for (quint64 index = 0; status == ARCHIVE_OK && index <= file.location; ++index) {
+        status = session.next(&header);
+        if (status != ARCHIVE_OK || index == file.location || !keepPassed || m_kept.contains(index))
+            continue;
+        const bool small =
+            library->archive_entry_filetype(header) == AE_IFREG && library->archive_entry_size_is_set(header) &&
+            library->archive_entry_size(header) <= KeptEntryBytes && !library->archive_entry_is_encrypted(header);
+        if (!small || m_keptBytes + library->archive_entry_size(header) > KeptBytes)
+            continue;
+        const std::optional<QByteArray> passed = readEntryData(*library, session, library->archive_entry_size(header));
+        if (!passed) {
+            *problem = ImageProblem::Damaged;
+            return {};
+        }
+        keep(index, *passed, false);
+    }
+    if (status != ARCHIVE_OK) {
+        *problem = session.failure();
+        return {};
+    }
+    const std::optional<QByteArray> bytes = readEntryData(*library, session, file.size);
+    if (!bytes) {
+        // A failure of the library's own says more (a password) than a wrong size does.
+        const ImageProblem failure = session.failure();
+        *problem = failure == ImageProblem::Encrypted ? failure : ImageProblem::Damaged;
+        return {};
+    }
+    return *bytes;
+}
+
+void SevenZipArchiveReader::keep(quint64 index, const QByteArray& bytes, bool makeRoom) const
+{
+    if (m_kept.contains(index))
+        return;
+    while (makeRoom && !m_keptOrder.isEmpty() && m_keptBytes + bytes.size() > KeptBytes)
+        m_keptBytes -= m_kept.take(m_keptOrder.takeFirst()).size();
+    if (m_keptBytes + bytes.size() > KeptBytes)
+        return;
+    m_kept.insert(index, bytes);
+    m_keptOrder.append(index);
+    m_keptBytes += bytes.size();
 }
 
 std::unique_ptr<ResourceStream> SevenZipArchiveReader::streamFile(const ImageEntry& file, ImageProblem* problem) const

@@ -1,6 +1,7 @@
 #include "ZipArchiveReader.h"
 
 #include "ImageStreams.h"
+#include "ZipNameFlags.h"
 
 #include <zip.h>
 
@@ -95,6 +96,25 @@ private:
     qint64 m_position = 0;
 };
 
+// The archive read as though the UTF-8 mark of its names that are not UTF-8 were not there; null where that
+// is not what made it inconsistent.
+zip_t* openWithoutFalseUtf8(const ImageFile& file)
+{
+    QList<qint64> flags = falseUtf8Flags(file.fd(), file.size());
+    if (flags.isEmpty())
+        return nullptr;
+    zip_source_t* source = sourceWithoutFalseUtf8(file.fd(), file.size(), std::move(flags));
+    if (!source)
+        return nullptr;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_t* zip = zip_open_from_source(source, ZIP_RDONLY, &error);
+    zip_error_fini(&error);
+    if (!zip)
+        zip_source_free(source);
+    return zip;
+}
+
 } // namespace
 
 ZipArchiveReader::Archive::~Archive()
@@ -109,9 +129,11 @@ OpenedImage ZipArchiveReader::open(ImageFile file)
     const int fd = ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0);
     int error = 0;
     zip_t* zip = fd < 0 ? nullptr : zip_fdopen(fd, 0, &error);
+    if (!zip && fd >= 0)
+        ::close(fd);
+    if (!zip && error == ZIP_ER_INCONS)
+        zip = openWithoutFalseUtf8(file);
     if (!zip) {
-        if (fd >= 0)
-            ::close(fd);
         opened.problem = fd < 0 ? ImageProblem::ReadError : problemOf(error);
         zip_error_t text;
         zip_error_init_with_code(&text, error);
@@ -200,6 +222,15 @@ QByteArray ZipArchiveReader::readFile(const ImageEntry& file, qint64 maxBytes, I
 
 std::unique_ptr<ResourceStream> ZipArchiveReader::streamFile(const ImageEntry& file, ImageProblem* problem) const
 {
+    if (file.size > MaxCompressedStreamBytes) {
+        QMutexLocker locker(&m_archive->lock);
+        zip_stat_t status;
+        if (zip_stat_index(m_archive->zip, file.location, 0, &status) != 0 || !(status.valid & ZIP_STAT_COMP_METHOD) ||
+            status.comp_method != ZIP_CM_STORE) {
+            *problem = ImageProblem::TooLarge;
+            return nullptr;
+        }
+    }
     if (file.size <= MaxUnpackedStreamBytes) {
         QByteArray bytes = readFile(file, file.size, problem);
         return *problem == ImageProblem::None ? std::make_unique<MemoryStream>(std::move(bytes)) : nullptr;

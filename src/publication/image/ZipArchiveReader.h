@@ -15,6 +15,9 @@ public:
     // Entries up to this size are read whole for a stream (seeking is then free); larger ones stream forward
     // and start again from the beginning on a seek back.
     static constexpr qint64 MaxUnpackedStreamBytes = 16 * 1024 * 1024;
+    // A compressed entry is inflated from its start again for every seek back: one far larger than any page's
+    // music (a zip bomb named like an MP3) would hold the player for seconds at each. It is not streamed.
+    static constexpr qint64 MaxCompressedStreamBytes = 256 * 1024 * 1024;
 
     static OpenedImage open(ImageFile file);
     ~ZipArchiveReader() override;

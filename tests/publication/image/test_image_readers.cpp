@@ -3,8 +3,10 @@
 
 #include "ImageMaker.h"
 #include "ImageReader.h"
+#include "ZipArchiveReader.h"
 
 #include <QDirIterator>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +86,8 @@ private Q_SLOTS:
     void damagedInputs_data();
     void damagedInputs();
     void namesInTheStartLocale();
+    void solidArchiveUnpacksOncePerNeed();
+    void compressedMusicBeyondTheLimit();
     void cleanupTestCase() { m_maker.reset(); }
 
 private:
@@ -126,6 +130,9 @@ void TestImageReaders::readsEveryKind_data()
     QTest::newRow("zip, stored") << image(QStringLiteral("stored.zip")) << ImageMaker::GbkName << true << QByteArray();
     QTest::newRow("zip by bsdtar") << image(QStringLiteral("bsdtar.zip")) << ImageMaker::GbkName << true
                                    << QByteArray();
+    // bsdtar in a UTF-8 locale marks the GBK name as UTF-8; unzip, bsdtar and 7-Zip read it all the same.
+    QTest::newRow("zip, GBK names marked UTF-8")
+        << image(QStringLiteral("false-utf8.zip")) << ImageMaker::GbkName << true << QByteArray();
     // p7zip stores a name that is not UTF-8 in private-use characters of its own.
     QTest::newRow("7z") << image(QStringLiteral("solid.7z")) << QByteArray() << true << target;
 }
@@ -209,6 +216,84 @@ void TestImageReaders::namesInTheStartLocale()
     setlocale(LC_CTYPE, locale.constData());
     QVERIFY2(opened.reader, qPrintable(opened.detail));
     QCOMPARE(opened.reader->read("SUB/" + maker.chineseName(), MaxBytes), QByteArray("gbk named\n"));
+}
+
+// What this process has read from files so far (the kernel's count of every read call's bytes).
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// 7-Zip packs into one solid block by default, and an entry can only be reached by unpacking all before it. A
+// publication's many small files, read one after another, must not each unpack the archive up to themselves.
+void TestImageReaders::solidArchiveUnpacksOncePerNeed()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("in/jpg")));
+    constexpr int Files = 200;
+    QList<QByteArray> contents;
+    QRandomGenerator random(7);
+    for (int n = 0; n < Files; ++n) {
+        QByteArray bytes(4096, Qt::Uninitialized);
+        random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        contents.append(bytes);
+        QFile file(dir.filePath(QStringLiteral("in/jpg/%1.jpg").arg(n, 3, 10, QLatin1Char('0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    }
+    const QString archive = dir.filePath(QStringLiteral("pictures.7z"));
+    QProcess tool;
+    tool.setWorkingDirectory(dir.filePath(QStringLiteral("in")));
+    tool.start(QStringLiteral("7z"), {QStringLiteral("a"), QStringLiteral("-bd"), archive, QStringLiteral(".")});
+    QVERIFY(tool.waitForFinished(60000) && tool.exitCode() == 0);
+    const qint64 archiveBytes = QFileInfo(archive).size();
+
+    const OpenedImage opened = ImageReader::open(QFile::encodeName(archive));
+    QVERIFY(opened.reader);
+    const qint64 before = bytesReadSoFar();
+    QVERIFY(before >= 0);
+    // Last first: the pass to it unpacks every other on its way.
+    for (int n = Files - 1; n >= 0; --n) {
+        const QByteArray name = QStringLiteral("jpg/%1.jpg").arg(n, 3, 10, QLatin1Char('0')).toUtf8();
+        QCOMPARE(opened.reader->read(name, MaxBytes), contents[n]);
+    }
+    // Once through, with room for the library's reads ahead; one pass per entry would be a hundred times this.
+    QCOMPARE_LE(bytesReadSoFar() - before, 3 * archiveBytes);
+}
+
+// A zip bomb named like an MP3 (a few hundred KB inflating past the limit) is refused before any inflating; the
+// same size stored is streamed.
+void TestImageReaders::compressedMusicBeyondTheLimit()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("in/MP3")));
+    {
+        QFile music(dir.filePath(QStringLiteral("in/MP3/01-01-1.MP3")));
+        QVERIFY(music.open(QIODevice::WriteOnly));
+        QVERIFY(music.resize(ZipArchiveReader::MaxCompressedStreamBytes + 1)); // sparse: zeros cost nothing
+    }
+    for (const bool stored : {false, true}) {
+        const QString archive = dir.filePath(stored ? QStringLiteral("stored.zip") : QStringLiteral("bomb.zip"));
+        QProcess tool;
+        tool.setWorkingDirectory(dir.filePath(QStringLiteral("in")));
+        tool.start(QStringLiteral("zip"),
+                   {stored ? QStringLiteral("-0qr") : QStringLiteral("-qr"), archive, QStringLiteral(".")});
+        QVERIFY(tool.waitForFinished(120000) && tool.exitCode() == 0);
+        const OpenedImage opened = ImageReader::open(QFile::encodeName(archive));
+        QVERIFY(opened.reader);
+        ImageProblem problem = ImageProblem::None;
+        const std::unique_ptr<ResourceStream> stream = opened.reader->stream("MP3/01-01-1.MP3", &problem);
+        QCOMPARE(bool(stream), stored);
+        QCOMPARE(problem, stored ? ImageProblem::None : ImageProblem::TooLarge);
+        if (stream)
+            QCOMPARE(stream->size(), ZipArchiveReader::MaxCompressedStreamBytes + 1);
+    }
 }
 
 void TestImageReaders::readsFromManyThreads_data()
@@ -373,8 +458,6 @@ void TestImageReaders::damagedInputs_data()
                                     << damaged << none;
     QTest::newRow("zip, encrypted") << image(QStringLiteral("encrypted.zip")) << QByteArray("START.SML") << none
                                     << ImageProblem::Encrypted;
-    QTest::newRow("zip, GBK names marked UTF-8")
-        << image(QStringLiteral("false-utf8.zip")) << QByteArray("START.SML") << damaged << none;
     // Stored, yet holding fewer bytes than it unpacks to.
     const QString shortStored = copy(image(QStringLiteral("stored.zip")), QStringLiteral("short-stored.zip"));
     {
