@@ -1,5 +1,6 @@
 #include "ClickReach.h"
 
+#include "DesignPlace.h"
 #include "NestedLoop.h"
 
 #include <QAbstractButton>
@@ -20,11 +21,23 @@ bool inputReachesWindow(const QWidget* window)
     return false;
 }
 
+bool placeCanReach(const QWidget* control)
+{
+    if (!control || control->isWindow() || !control->isEnabled() || !control->isVisibleTo(control->window()))
+        return false;
+    // The place as set, as find and the checker read it from start.sml; then what of it each parent below the
+    // window leaves showing.
+    if (!placeShowsIn(designPlace(control), control->parentWidget()->size()))
+        return false;
+    QRect showing = control->geometry();
+    for (const QWidget* at = control->parentWidget(); !at->isWindow(); at = at->parentWidget())
+        showing = showing.translated(at->pos()) & at->parentWidget()->rect();
+    return !showing.isEmpty();
+}
+
 bool clickCanReach(const QWidget* control)
 {
-    // The visible region is empty for a hidden control, one of no size and one wholly outside its window.
-    return control && control->isVisible() && control->isEnabled() && !control->visibleRegion().isEmpty() &&
-           inputReachesWindow(control->window());
+    return placeCanReach(control) && control->isVisible() && inputReachesWindow(control->window());
 }
 
 bool clickIfReachable(QAbstractButton* button)

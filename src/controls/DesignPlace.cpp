@@ -22,6 +22,12 @@ QRect shownGeometry(const DesignPlace& place)
 
 } // namespace
 
+bool placeShowsIn(const DesignPlace& place, const QSize& area)
+{
+    return place.width > 0 && place.height > 0 && place.left < area.width() && place.top < area.height() &&
+           qint64(place.left) + place.width > 0 && qint64(place.top) + place.height > 0;
+}
+
 DesignPlace designPlace(const QWidget* control)
 {
     const QVariant stored = control->property(PlaceProperty);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QRect>
+
+class QSize;
 class QWidget;
 
 // A control's place as the program set it, in design pixels. A publication may give any whole number, and the
@@ -10,7 +13,13 @@ struct DesignPlace {
     int top = 0;
     int width = 0;
     int height = 0;
+
+    QRect rect() const { return QRect(left, top, width, height); }
 };
+
+// Whether a click can land on a control at place in an area of that size (its window's): it has some size, and
+// some of it lies inside. Numbers as given, so that a place read from start.sml is judged as the shown control.
+bool placeShowsIn(const DesignPlace& place, const QSize& area);
 
 // The place last set with setDesignPlace, or the widget's geometry where it was moved by other means since.
 DesignPlace designPlace(const QWidget* control);

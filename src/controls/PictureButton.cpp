@@ -1,5 +1,7 @@
 #include "PictureButton.h"
 
+#include "ScreenReaderEvents.h"
+
 #include "ClickReach.h"
 #include "HeldKeys.h"
 #include "KeyboardUse.h"
@@ -189,11 +191,10 @@ void PictureButton::leaveEvent(QEvent* event)
     QAbstractButton::leaveEvent(event);
 }
 
-void PictureButton::moveEvent(QMoveEvent* event)
+void PictureButton::tellValueChange()
 {
-    QAbstractButton::moveEvent(event);
     if (m_spokenRole == SpokenRole::Slider && isVisible()) {
         QAccessibleValueChangeEvent changed(this, spokenValue());
-        QAccessible::updateAccessibility(&changed);
+        ScreenReaderEvents::send(changed);
     }
 }

@@ -47,9 +47,12 @@ public:
     void setSpokenName(const QString& name);
     SpokenRole spokenRole() const { return m_spokenRole; }
     void setSpokenRole(SpokenRole role) { m_spokenRole = role; }
-    // A slider's value, 0 ... 100; the screen reader hears every move of the knob.
+    // A slider's value, 0 ... 100, read whenever a screen reader asks.
     double spokenValue() const { return m_spokenValue ? m_spokenValue() : 0.0; }
     void setSpokenValue(std::function<double()> percent) { m_spokenValue = std::move(percent); }
+    // Tells a listening screen reader the slider's new value: for the reader's own moves only, as a reader hears
+    // every value told for the focused slider, and playback would never stop talking.
+    void tellValueChange();
     // Whether a two-state button sounds pressed; by default its checked state.
     bool spokenPressed() const { return m_spokenPressed ? m_spokenPressed() : isChecked(); }
     void setSpokenPressed(std::function<bool()> pressed) { m_spokenPressed = std::move(pressed); }
@@ -69,7 +72,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:

@@ -1,8 +1,10 @@
 #include "FindWindow.h"
 
 #include "PublicationSearch.h"
+#include "ScreenReaderEvents.h"
 #include "SpokenNotice.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,6 +83,21 @@ void FindWindow::showCount(const QString& text)
     SpokenNotice::announce(this, text);
 }
 
+// The list's own focus event comes after any its current hit sent, and a screen reader then stays on the list:
+// the hit is told again, once the list has the focus, so that it is read with its place and context.
+void FindWindow::tellCurrentHit()
+{
+    const int row = m_results->currentRow();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_results);
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface* hit = table && row >= 0 ? table->cellAt(row, 0) : nullptr;
+    if (!hit || !m_results->hasFocus())
+        return;
+    QAccessibleEvent focus(m_results, QAccessible::Focus);
+    focus.setChild(list->indexOfChild(hit));
+    ScreenReaderEvents::send(focus);
+}
+
 void FindWindow::choose(int row)
 {
     if (row < 0 || row >= m_hits.size())
@@ -93,6 +110,9 @@ void FindWindow::choose(int row)
 
 bool FindWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Told once the focus event the list sends after this one has gone out.
+    if (watched == m_results && event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(this, &FindWindow::tellCurrentHit, Qt::QueuedConnection);
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -103,8 +123,8 @@ bool FindWindow::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == Qt::Key_Down && m_results->count() > 0) {
-            m_results->setCurrentRow(0);
             m_results->setFocus(Qt::TabFocusReason);
+            m_results->setCurrentRow(0);
             return true;
         }
     } else if (watched == m_results) {

@@ -35,6 +35,7 @@ private:
     void search();
     void showCount(const QString& text);
     void choose(int row);
+    void tellCurrentHit();
 
     PublicationSearch& m_search;
     QLineEdit* m_field;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "DesignPlace.h"
 #include "ProjectDocument.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <optional>
@@ -10,6 +12,16 @@
 // Entries of a menu and columns of a page, as the screens lay them out.
 inline constexpr int MenuEntryCount = 10;
 inline constexpr int PageColumnCount = 4;
+
+// The menus' and pages' windows, and where their entries and columns stand until start.sml places them.
+inline constexpr QSize ScreenArea(800, 600);
+DesignPlace mainEntryDesign(int number);
+DesignPlace subEntryDesign(int number);
+DesignPlace columnDesign(int number);
+
+// The place the screens give the control of element: each of its "左", "顶", "宽" and "高" attributes, where
+// it has it, over design.
+DesignPlace placeOf(const ProjectDocument& document, const QString& element, DesignPlace design);
 
 // How many entries a menu shows for its count text: 1 ... MenuEntryCount; any other text leaves the design's
 // (none shown).
@@ -40,5 +52,6 @@ struct PageRoad {
 
 // Every column of every page a reader can reach, in menu order: the shown main entries (or main entry 1 without
 // a main menu), the shown entries of each one's sub-menu, the column that shows as a page opens and the other
-// shown columns. None without content pages. Reads the document without reporting anything.
+// shown columns; an entry or column button no click can land on (of no size, or outside the window) leads
+// nowhere. None without content pages. Reads the document without reporting anything.
 QList<PageRoad> readerRoads(const ProjectDocument& document);

@@ -11,13 +11,25 @@ QByteArray readPageBytes(const QString& path, const QString& password, bool* ok)
     return bytes;
 }
 
+namespace {
+
+// Control characters but tab and line ends mean nothing in a page: the text box would draw a box for each, a
+// screen reader's copy ends at a NUL, and a book cannot hold them. So all three read the page without them.
+QString withoutControls(QString text)
+{
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    return text;
+}
+
+} // namespace
+
 QString decodePageText(const QByteArray& bytes)
 {
     static const QByteArray bom("\xEF\xBB\xBF");
     if (bytes.startsWith(bom))
-        return QString::fromUtf8(QByteArrayView(bytes).sliced(bom.size()));
+        return withoutControls(QString::fromUtf8(QByteArrayView(bytes).sliced(bom.size())));
     QStringDecoder gbk("GB18030", QStringDecoder::Flag::Stateless);
-    return gbk.isValid() ? gbk.decode(bytes) : QString();
+    return gbk.isValid() ? withoutControls(gbk.decode(bytes)) : QString();
 }
 
 QString readPageText(const QString& path, const QString& password)

@@ -36,7 +36,8 @@ QByteArray readPageBytes(const QString& path, const QString& password, bool* ok 
 // The decoded page text; empty on any failure. Never logs.
 QString readPageText(const QString& path, const QString& password);
 
-// GBK (read as GB18030), or UTF-8 after a byte order mark, which is dropped.
+// GBK (read as GB18030), or UTF-8 after a byte order mark, which is dropped; without control characters other
+// than tab, line feed and carriage return (a NUL, a DOS end-of-file mark).
 QString decodePageText(const QByteArray& bytes);
 
 // Writes bytes as a single AES-256 encrypted entry. Only path itself is replaced, and only once the whole

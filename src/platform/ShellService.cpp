@@ -31,7 +31,8 @@ bool isProgramFile(const Resource& resource, const QByteArray& head)
 {
     const QStringList& parts = resource.path.parts();
     const QString asked = parts.isEmpty() ? QString() : parts.last();
-    if (hasProgramSuffix(asked) || hasProgramSuffix(storedName(resource)) || resource.executable)
+    // Never the execute bit: on a FAT stick or a disc without Rock Ridge every file carries it.
+    if (hasProgramSuffix(asked) || hasProgramSuffix(storedName(resource)))
         return true;
     return head.startsWith("\x7f"
                            "ELF") ||

@@ -21,9 +21,9 @@ public:
 };
 
 // The desktop's own handlers (QDesktopServices). A publication's files come from media made for another system,
-// where any file may carry the execute bit: a file that is a program is handed over only after the reader has
-// agreed, asked once per run. The desktop gets a real file from the publication: the file itself from a folder,
-// a copy from an image.
+// where any file may carry the execute bit: a file that is a program (by what it is) is handed over only after the
+// reader has agreed, asked once per run. The desktop gets a real file from the publication: the file itself from a
+// folder, a copy from an image.
 class DesktopShellService : public ShellService {
 public:
     // publication: where the files come from; null: none is opened.
@@ -47,6 +47,6 @@ private:
 QUrl webAddress(const QString& address);
 // True for the addresses openLink opens.
 bool isWebAddress(const QString& address);
-// True for a file the desktop would run rather than show: the execute bit, an executable's or a script's first
-// bytes (head), or a name that marks a program on the systems publications were made for.
+// True for a file the desktop would run rather than show: an executable's or a script's first bytes (head), or a
+// name that marks a program on the systems publications were made for. What the file is decides, not its mode.
 bool isProgramFile(const Resource& resource, const QByteArray& head);

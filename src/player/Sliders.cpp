@@ -40,9 +40,11 @@ int knobLeft(const PictureButton* knob)
 }
 
 // left is worked out in double precision, so that no step beyond the ends of int overflows; it is held there.
+// A move the reader made: a screen reader hears it. Playback moves the knob with setDesignLeft, unheard.
 void moveKnob(PictureButton* knob, double left)
 {
     setDesignLeft(knob, truncToInt(left));
+    knob->tellValueChange();
 }
 
 // The knob's left after a keyboard step: from its place brought onto the track, a twentieth of the track

@@ -1,6 +1,7 @@
 #include "FoundPageRoad.h"
 
 #include "AppState.h"
+#include "ClickReach.h"
 #include "ContentWindow.h"
 #include "HitSelection.h"
 #include "MainMenuWindow.h"
@@ -28,10 +29,11 @@ template <typename Window> Window* shownWindow()
     return nullptr;
 }
 
+// The button, where the reader's click could land on it.
 PictureButton* shownButton(const QWidget* window, const QString& name)
 {
     auto* button = window->findChild<PictureButton*>(name);
-    return button && button->isVisibleTo(window) ? button : nullptr;
+    return clickCanReach(button) ? button : nullptr;
 }
 
 } // namespace

@@ -43,11 +43,20 @@ void ScreenKeys::addReturnButton(QAbstractButton* button)
     addButton(QKeyCombination(Qt::Key_Escape), button);
 }
 
-bool ScreenKeys::eventFilter(QObject*, QEvent* event)
+void ScreenKeys::commandsOver(QWidget* control)
+{
+    m_typingControl = control;
+    control->installEventFilter(this);
+}
+
+bool ScreenKeys::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    // The typing control keeps its plain keys; what it does with Alt+2 (type a "2") is not what the reader meant.
+    if (watched == m_typingControl && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+        return false;
     if (!handle(*key))
         return false;
     key->accept();

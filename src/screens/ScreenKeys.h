@@ -30,6 +30,9 @@ public:
     void addExitButton(QAbstractButton* button);
     // Escape: the return button.
     void addReturnButton(QAbstractButton* button);
+    // control types and moves with the plain keys (the page text): there the keys bound with Alt or Ctrl act
+    // before it, so that the window's commands have a form that works inside it too.
+    void commandsOver(QWidget* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,5 +47,6 @@ private:
     bool handle(const QKeyEvent& event);
 
     QWidget* m_window;
+    QWidget* m_typingControl = nullptr;
     QList<Binding> m_bindings;
 };

@@ -246,6 +246,18 @@ void TestExport::sampleBook()
         expectedLinks.append(u"pages/" + page + u".xhtml#column-" + name.right(1));
     }
     QCOMPARE(navigationLinks(entries), expectedLinks);
+    // Main entries and columns by the names the player gives a screen reader and find lists: their elements'.
+    QStringList mainNames;
+    for (const QDomElement& span : elements(xmlEntry(entries, u"EPUB/nav.xhtml"_qs), u"span"_qs))
+        mainNames.append(span.text());
+    QCOMPARE(mainNames.value(0), u"第一章　唐诗撷英"_qs);
+    QCOMPARE(mainNames.value(1), u"第二章　宋词选读"_qs);
+    QStringList columnNames;
+    for (const QDomElement& link : elements(xmlEntry(entries, u"EPUB/nav.xhtml"_qs), u"a"_qs)) {
+        if (link.attribute(u"href"_qs).contains(u"#column-"))
+            columnNames.append(link.text());
+    }
+    QCOMPARE(columnNames.mid(0, 2), QStringList({u"原文"_qs, u"注释"_qs}));
 
     // Each column: its text as the player decodes it, its music byte for byte.
     for (const QString& name : pageFiles(Sample)) {

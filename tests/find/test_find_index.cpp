@@ -110,26 +110,44 @@ private Q_SLOTS:
     void roadsAsTheCheckerWalks_data()
     {
         QTest::addColumn<Edit>("edit");
-        QTest::newRow("shelf") << Edit([](TestPublication&) {});
-        QTest::newRow("no main menu") << Edit(
-            [](TestPublication& p) { p.setText(QStringLiteral("主目录/使用主目录"), QStringLiteral("0")); });
+        QTest::addColumn<QStringList>("unreachable"); // pages behind a button no click can land on
+        const QStringList none;
+        QTest::newRow("shelf") << Edit([](TestPublication&) {}) << none;
+        QTest::newRow("no main menu") << Edit([](TestPublication& p) {
+            p.setText(QStringLiteral("主目录/使用主目录"), QStringLiteral("0"));
+        }) << none;
         QTest::newRow("main count out of range")
-            << Edit([](TestPublication& p) { p.setText(QStringLiteral("主目录/主目录数量"), QStringLiteral("11")); });
-        QTest::newRow("no 作品目录") << Edit([](TestPublication& p) { p.remove(QStringLiteral("片头/作品目录")); });
+            << Edit([](TestPublication& p) { p.setText(QStringLiteral("主目录/主目录数量"), QStringLiteral("11")); })
+            << none;
+        QTest::newRow("no 作品目录") << Edit([](TestPublication& p) { p.remove(QStringLiteral("片头/作品目录")); })
+                                     << none;
         QTest::newRow("sub count missing") << Edit([](TestPublication& p) {
             p.removeAttribute(QStringLiteral("子目录/子目录数量"), QStringLiteral("主目录02"));
-        });
-        QTest::newRow("one column") << Edit(
-            [](TestPublication& p) { p.setText(QStringLiteral("内容页/栏目数量"), QStringLiteral("1")); });
+        }) << none;
+        QTest::newRow("one column") << Edit([](TestPublication& p) {
+            p.setText(QStringLiteral("内容页/栏目数量"), QStringLiteral("1"));
+        }) << none;
         QTest::newRow("column count not a count")
-            << Edit([](TestPublication& p) { p.setText(QStringLiteral("内容页/栏目数量"), QStringLiteral("four")); });
+            << Edit([](TestPublication& p) { p.setText(QStringLiteral("内容页/栏目数量"), QStringLiteral("four")); })
+            << none;
         QTest::newRow("no content pages")
-            << Edit([](TestPublication& p) { p.setText(QStringLiteral("内容页/使用内容页"), QStringLiteral("0")); });
+            << Edit([](TestPublication& p) { p.setText(QStringLiteral("内容页/使用内容页"), QStringLiteral("0")); })
+            << none;
+        QTest::newRow("main entry 2 of no width") << Edit([](TestPublication& p) {
+            p.setAttribute(QStringLiteral("主目录/主目录2"), QStringLiteral("宽"), QStringLiteral("0"));
+        }) << QStringList{u"02-01-1"_qs, u"02-01-2"_qs};
+        QTest::newRow("sub entry 2 left of the window") << Edit([](TestPublication& p) {
+            p.setAttribute(QStringLiteral("子目录/子目录2"), QStringLiteral("左"), QStringLiteral("-700"));
+        }) << QStringList{u"01-02-1"_qs, u"01-02-2"_qs};
+        QTest::newRow("column 2 right of the window") << Edit([](TestPublication& p) {
+            p.setAttribute(QStringLiteral("内容页/栏目2"), QStringLiteral("左"), QStringLiteral("900"));
+        }) << QStringList{u"01-01-2"_qs, u"01-02-2"_qs, u"02-01-2"_qs};
     }
 
     void roadsAsTheCheckerWalks()
     {
         QFETCH(Edit, edit);
+        QFETCH(QStringList, unreachable);
         TestPublication publication;
         writeShelf(publication);
         edit(publication);
@@ -148,6 +166,14 @@ private Q_SLOTS:
         for (const PageRoad& road : readerRoads(document))
             roads.append(road.code());
         QCOMPARE(roads, walked);
+        bool reported = false;
+        for (const Road& road : result->roads) {
+            for (const Finding& finding : road.findings)
+                reported = reported || finding.kind == Finding::Kind::Reach;
+        }
+        QCOMPARE(reported, !unreachable.isEmpty());
+        for (const QString& page : std::as_const(unreachable))
+            QVERIFY2(!roads.contains(page), qPrintable(page));
     }
 
     void folioCheckFind_data()

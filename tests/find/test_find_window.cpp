@@ -5,6 +5,7 @@
 #include "MainMenuWindow.h"
 #include "PageTextBox.h"
 #include "PictureButton.h"
+#include "ScreenReaderEvents.h"
 #include "SpokenNotice.h"
 #include "StartSequence.h"
 #include "SubMenuWindow.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -279,6 +281,45 @@ private Q_SLOTS:
         QCOMPARE(pageText()->textCursor().selectionStart(), text.lastIndexOf(u"明月"_qs));
         QCOMPARE(pageText()->textCursor().selectedText(), u"明月"_qs);
         QCOMPARE(QApplication::focusWidget(), pageText());
+    }
+
+    // A screen reader stays on the control of the last focus event: after the list's own comes the hit's.
+    void theHitIsToldWhenTheListTakesTheFocus()
+    {
+        QTest::keyClick(shownScreen(), Qt::Key_F, Qt::ControlModifier);
+        FindWindow* find = findWindow();
+        search(find, u"明月"_qs);
+        auto* results = find->findChild<QListWidget*>(u"查找结果"_qs);
+        QCOMPARE(results->count(), 2);
+        // Qt's own focus events go out only to a listening screen reader; the program's are heard here. Each is
+        // sent with the list focused, so that it comes after the list's own.
+        static QList<std::pair<QObject*, int>> focus;
+        focus.clear();
+        ScreenReaderEvents::setListener([](QAccessibleEvent* event) {
+            auto* list = qobject_cast<QWidget*>(event->object());
+            if (event->type() == QAccessible::Focus && list && list->hasFocus())
+                focus.append({event->object(), event->child()});
+        });
+        const auto restore = qScopeGuard([] { ScreenReaderEvents::setListener(nullptr); });
+        const auto lastFocus = [] { return focus.isEmpty() ? std::pair<QObject*, int>() : focus.last(); };
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(results);
+        const auto hitChild = [list](int row) { return list->indexOfChild(list->tableInterface()->cellAt(row, 0)); };
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTRY_COMPARE(lastFocus(), std::make_pair(static_cast<QObject*>(results), hitChild(0)));
+        // Down in the list is Qt's own; back to the query and into the list again, where the hit is current
+        // already, and by Tab.
+        QTest::keyClick(results, Qt::Key_Down);
+        QTest::keyClick(results, Qt::Key_Up);
+        QTest::keyClick(results, Qt::Key_Up);
+        focus.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTRY_COMPARE(lastFocus(), std::make_pair(static_cast<QObject*>(results), hitChild(0)));
+        QTest::keyClick(results, Qt::Key_Down);
+        QTest::keyClick(results, Qt::Key_Tab, Qt::ShiftModifier);
+        focus.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_COMPARE(lastFocus(), std::make_pair(static_cast<QObject*>(results), hitChild(1)));
     }
 
     // A hit opened from the find window takes the road of the reader's clicks: the same screens one after the

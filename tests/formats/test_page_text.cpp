@@ -264,6 +264,11 @@ private Q_SLOTS:
         QTest::newRow("empty") << QByteArray() << QString();
         // Without a BOM, UTF-8 bytes are GBK and must not be guessed at.
         QTest::newRow("utf-8 without a bom is gbk") << QByteArray("caf\xC3\xA9") << u"caf茅"_qs;
+        // What the text box shows, a screen reader hears and find and the book read: one text, without them.
+        QTest::newRow("NUL in gbk") << gbk(u"前"_qs) + QByteArray(1, '\0') + gbk(u"后\t尾"_qs) << u"前后\t尾"_qs;
+        QTest::newRow("controls after a bom") << utf8WithBom(u"a\x01"
+                                                             "b\x1a\r\nc"_qs)
+                                              << u"ab\r\nc"_qs;
     }
 
     void roundTrip()

@@ -218,7 +218,15 @@ private Q_SLOTS:
                                                          7)
                                            << false << true;
         QTest::newRow("Windows program named a video") << u"01-02-1.avi"_qs << QByteArray("MZ") << false << true;
-        QTest::newRow("execute bit (disc, USB stick)") << u"01-02-1.avi"_qs << riff << true << true;
+        // A FAT stick and a disc without Rock Ridge give every file the execute bit: it says nothing.
+        QTest::newRow("video with the execute bit") << u"01-02-1.avi"_qs << riff << true << false;
+        QTest::newRow("web page with the execute bit")
+            << u"01-01-1.html"_qs << QByteArray("<html></html>") << true << false;
+        QTest::newRow("ELF with the execute bit") << u"01-02-1"_qs
+                                                  << QByteArray("\x7f"
+                                                                "ELF\2\1\1",
+                                                                7)
+                                                  << true << true;
     }
 
     void publicationFiles()

@@ -806,6 +806,52 @@ private Q_SLOTS:
         QVERIFY(fixture.test.log.calls.contains(u"musicStop"_qs));
     }
 
+    // Inside the text, where the plain keys type, each page key has a form with Alt that does what it does.
+    void altFormsWorkInsideTheText_data()
+    {
+        QTest::addColumn<QString>("alt");
+        QTest::addColumn<QString>("plain"); // as a keyboard reader presses it from the first column
+        QTest::newRow("column") << u"Alt+2"_qs << u"2"_qs;
+        QTest::newRow("mute") << u"Alt+M"_qs << u"M"_qs;
+        QTest::newRow("volume") << u"Alt+Up"_qs << u"Up"_qs;
+        QTest::newRow("music forward") << u"Alt+Right"_qs << u"Right"_qs;
+        QTest::newRow("play and pause") << u"Alt+P"_qs << u"Media Play"_qs;
+    }
+
+    void altFormsWorkInsideTheText()
+    {
+        QFETCH(QString, alt);
+        QFETCH(QString, plain);
+        const auto pressOnPage = [](bool inText, const QString& key, QStringList& calls, QString& column,
+                                    QString& text) {
+            TestPublication publication;
+            addPage(publication, u"03-02-2"_qs, u"第二栏的正文"_qs);
+            ContentPageFixture fixture(publication);
+            inText ? useTheMouse() : useTheKeyboard();
+            ContentWindow* page = fixture.open();
+            QVERIFY(page);
+            auto* textBox = page->findChild<PageTextBox*>(u"文本框"_qs);
+            QCOMPARE(page->focusWidget() == textBox, inText);
+            fixture.test.log.clear();
+            pressKeys(page, {key});
+            calls = fixture.test.log.calls;
+            column = fixture.test.state.currentColumnNo;
+            text = textBox->toPlainText();
+        };
+        QStringList byPlainKey;
+        QString plainColumn;
+        QString plainText;
+        pressOnPage(false, plain, byPlainKey, plainColumn, plainText);
+        QStringList byAlt;
+        QString altColumn;
+        QString altText;
+        pressOnPage(true, alt, byAlt, altColumn, altText);
+        QVERIFY(!byPlainKey.isEmpty() || plainColumn != u"1");
+        QCOMPARE(byAlt, byPlainKey);
+        QCOMPARE(altColumn, plainColumn);
+        QCOMPARE(altText, plainText); // nothing typed
+    }
+
     void zoom_data()
     {
         QTest::addColumn<QStringList>("keys");

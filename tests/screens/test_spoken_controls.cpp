@@ -3,6 +3,7 @@
 #include "OutroWindow.h"
 #include "PageFiles.h"
 #include "PictureButton.h"
+#include "ScreenReaderEvents.h"
 #include "SpokenInterfaces.h"
 #include "SpokenNotice.h"
 #include "StartSequence.h"
@@ -16,6 +17,7 @@
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <memory>
@@ -36,6 +38,15 @@ QString spokenName(QObject* control)
 PictureButton* button(QWidget* window, const QString& name)
 {
     return window->findChild<PictureButton*>(name);
+}
+
+// The value changes the program tells a screen reader, control and value.
+QList<std::pair<QObject*, double>> toldValues;
+
+void recordValueChange(QAccessibleEvent* event)
+{
+    if (event->type() == QAccessible::ValueChanged)
+        toldValues.append({event->object(), static_cast<QAccessibleValueChangeEvent*>(event)->value().toDouble()});
 }
 
 double sliderValue(QWidget* window, const QString& knob)
@@ -258,6 +269,8 @@ private Q_SLOTS:
         QTest::newRow("M twice") << u"栏目1"_qs << QStringList{u"M"_qs, u"M"_qs} << u"静音：关"_qs;
         QTest::newRow("volume step") << u"栏目1"_qs << QStringList{u"Up"_qs} << u"音量 %音量调节%"_qs;
         QTest::newRow("progress step") << u"栏目1"_qs << QStringList{u"Right"_qs} << u"播放进度 %播放进度调节%"_qs;
+        // Enter on a column keeps the focus there: which text now shows is said.
+        QTest::newRow("Enter on a column") << u"栏目2"_qs << QStringList{u"Return"_qs} << u"正文，栏目 2"_qs;
         // On the play button itself its new name is said after the status.
         QTest::newRow("focused play button") << u"播放按钮"_qs << QStringList{u"Space"_qs} << u"暂停播放... 播放"_qs;
     }
@@ -502,6 +515,40 @@ private Q_SLOTS:
         QTest::mouseClick(button(page, u"停止按钮"_qs), Qt::LeftButton);
         QCOMPARE(button(page, u"播放进度调节"_qs)->x(), 52);
         QCOMPARE(sliderValue(page, u"播放进度调节"_qs), 0.0);
+    }
+
+    // Playback moves the progress knob unheard, or a screen reader on it would never stop talking; each of the
+    // reader's own steps is told once, with the value it reached.
+    void onlyTheReadersMovesAreTold()
+    {
+        TestPublication publication;
+        ContentPageFixture fixture(publication);
+        ContentWindow* page = fixture.open();
+        QVERIFY(page);
+        page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(page));
+        PictureButton* progress = button(page, u"播放进度调节"_qs);
+        PictureButton* volume = button(page, u"音量调节"_qs);
+        progress->setFocus();
+        toldValues.clear();
+        ScreenReaderEvents::setListener(&recordValueChange);
+        const auto restore = qScopeGuard([] { ScreenReaderEvents::setListener(nullptr); });
+
+        for (const int percent : {10, 11, 12, 50, 99})
+            fixture.test.media.report(percent);
+        QCOMPARE(sliderValue(page, u"播放进度调节"_qs), 99.0);
+        QCOMPARE(toldValues.size(), 0);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+        QCOMPARE(toldValues.size(), 1);
+        QCOMPARE(toldValues.last().first, progress);
+        QCOMPARE(toldValues.last().second, sliderValue(page, u"播放进度调节"_qs));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(toldValues.size(), 2);
+        QCOMPARE(toldValues.last(), std::make_pair(static_cast<QObject*>(volume), sliderValue(page, u"音量调节"_qs)));
+        QTest::mousePress(button(page, u"音量底图"_qs), Qt::LeftButton, {}, QPoint(40, 15));
+        QCOMPARE(toldValues.size(), 3);
+        QCOMPARE(toldValues.last(), std::make_pair(static_cast<QObject*>(volume), 44.0));
     }
 
     void volumeSliderTellsTheSystemVolume_data()

@@ -35,6 +35,8 @@ QString kindKey(Finding::Kind kind)
         return QStringLiteral("name");
     case Finding::Kind::Title:
         return QStringLiteral("title");
+    case Finding::Kind::Reach:
+        return QStringLiteral("reach");
     case Finding::Kind::Link:
         return QStringLiteral("link");
     case Finding::Kind::Number:

@@ -21,7 +21,8 @@ struct Finding {
         Link,
         Number,
         Spelling,
-        Title
+        Title,
+        Reach
     };
 
     Severity severity = Severity::Error;

@@ -580,6 +580,22 @@ void Inspector::judgeEncoding()
     }
 }
 
+void Inspector::cannotBePressed(const QString& element, const QString& control)
+{
+    Finding finding;
+    finding.kind = Finding::Kind::Reach;
+    finding.severity = Finding::Severity::Warning;
+    finding.node = element;
+    finding.control = control;
+    const XmlElementPlace place = m_document.nearestElement(element);
+    finding.nearest = place.path;
+    finding.line = place.line;
+    finding.column = place.column;
+    finding.message = control + u" cannot be pressed: its 宽 or 高 leaves it no size, or 左 and 顶 put it wholly "
+                                u"outside the 800 × 600 window; readers, find and export cannot go where it leads";
+    add(finding);
+}
+
 void Inspector::judgeTitles(const QStringList& elements, const QString& fallback, const QString& example)
 {
     QStringList untitled;

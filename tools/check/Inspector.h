@@ -63,6 +63,9 @@ public:
     // the controls only by their number, fallback ("目录 n"). One warning on the current road for all of them,
     // at the first, with example as the text to give.
     void judgeTitles(const QStringList& elements, const QString& fallback, const QString& example);
+    // A button the screen shows where no click can land (of no size, or outside the window): a reader can never
+    // press it. A warning on the current road, at its element.
+    void cannotBePressed(const QString& element, const QString& control);
 
 private:
     struct Query {

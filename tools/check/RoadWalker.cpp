@@ -1,6 +1,7 @@
 #include "RoadWalker.h"
 
 #include "AppState.h"
+#include "ClickReach.h"
 #include "ContentWindow.h"
 #include "Inspector.h"
 #include "IntroWindow.h"
@@ -43,11 +44,6 @@ void settle(DesignWindow* window)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-bool shown(const QWidget* control)
-{
-    return control && control->isVisibleTo(control->window());
-}
-
 PictureButton* button(const QWidget* window, const QString& name)
 {
     return window ? window->findChild<PictureButton*>(name) : nullptr;
@@ -86,6 +82,16 @@ bool RoadWalker::walk()
     subMenu = walkSubMenu(subMenu, road);
     walkOutro(button(subMenu, QStringLiteral("子目录退出按钮")));
     return true;
+}
+
+bool RoadWalker::pressable(const QWidget* control, const QString& element)
+{
+    if (!control || !control->isVisibleTo(control->window()))
+        return false;
+    if (placeCanReach(control))
+        return true;
+    m_inspector.cannotBePressed(element, control->objectName());
+    return false;
 }
 
 int RoadWalker::introRoad()
@@ -158,14 +164,14 @@ void RoadWalker::walkMainMenu(MainMenuWindow* mainMenu)
     settle(mainMenu);
     QStringList entries;
     for (int n = 1; n <= MainMenuWindow::EntryCount; ++n) {
-        if (shown(mainMenu->entry(n)))
+        if (pressable(mainMenu->entry(n), u"@1/@2/主目录/主目录" + QString::number(n)))
             entries.append(u"@1/@2/主目录/主目录" + QString::number(n));
     }
     m_inspector.judgeTitles(entries, QStringLiteral("目录 n"), QStringLiteral("第一章"));
     m_inspector.endRoad(road);
     for (int n = 1; n <= MainMenuWindow::EntryCount; ++n) {
         PictureButton* entry = mainMenu->entry(n);
-        if (!shown(entry))
+        if (!placeCanReach(entry))
             continue;
         const int subRoad = m_inspector.beginRoad(u"sub-menu " + twoDigits(n), QStringLiteral("sub-menu"));
         click(entry);
@@ -174,9 +180,11 @@ void RoadWalker::walkMainMenu(MainMenuWindow* mainMenu)
             continue;
         settle(subMenu);
         subMenu = walkSubMenu(subMenu, subRoad);
-        // Back to the main menu, as the reader goes.
+        // Back to the main menu, as the reader goes (or starts again, where the button cannot be pressed).
+        PictureButton* back = button(subMenu, QStringLiteral("子目录返回按钮"));
+        pressable(back, QStringLiteral("@1/@2/子目录/子目录返回"));
         m_inspector.beginSilentRoad();
-        click(button(subMenu, QStringLiteral("子目录返回按钮")));
+        click(back);
         if (SubMenuWindow* left = liveWindow<SubMenuWindow>()) {
             left->destroyWindow();
             mainMenu->show();
@@ -189,7 +197,7 @@ SubMenuWindow* RoadWalker::walkSubMenu(SubMenuWindow* subMenu, int road)
 {
     QList<int> entries;
     for (int n = 1; n <= SubMenuWindow::EntryCount; ++n) {
-        if (shown(subMenu->entry(n)))
+        if (pressable(subMenu->entry(n), u"@1/@2/子目录/子目录" + QString::number(n)))
             entries.append(n);
     }
     m_inspector.endRoad(road);
@@ -239,7 +247,7 @@ void RoadWalker::walkPage(ContentWindow* window, const QString& page, int road)
         m_columnTitlesJudged = true;
         QStringList columns;
         for (int n = 1; n <= ContentWindow::ColumnCount; ++n) {
-            if (shown(button(window, u"栏目" + QString::number(n))))
+            if (placeCanReach(button(window, u"栏目" + QString::number(n))))
                 columns.append(u"@1/@2/内容页/栏目" + QString::number(n));
         }
         m_inspector.judgeTitles(columns, QStringLiteral("栏目 n"), QStringLiteral("原文"));
@@ -248,7 +256,7 @@ void RoadWalker::walkPage(ContentWindow* window, const QString& page, int road)
         if (m_columnShown)
             m_columnShown(*window, m_context.state);
         PictureButton* run = button(window, QStringLiteral("运行按钮"));
-        if (shown(run))
+        if (pressable(run, QStringLiteral("@1/@2/内容页/运行按钮")))
             click(run);
         m_inspector.endRoad(road);
     };
@@ -256,7 +264,7 @@ void RoadWalker::walkPage(ContentWindow* window, const QString& page, int road)
     walkPlayerButtons(window);
     for (int column = 2; column <= ContentWindow::ColumnCount; ++column) {
         PictureButton* columnButton = button(window, u"栏目" + QString::number(column));
-        if (!shown(columnButton))
+        if (!pressable(columnButton, u"@1/@2/内容页/栏目" + QString::number(column)))
             continue;
         road = m_inspector.beginRoad(u"page " + page + u" column " + QString::number(column), QStringLiteral("page"));
         click(columnButton);

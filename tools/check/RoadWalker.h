@@ -40,6 +40,8 @@ private:
     void walkPlayerButtons(ContentWindow* page);
     void walkOutro(PictureButton* exitButton);
     void closeIntroWhenStarted(QPointer<IntroWindow> intro, int turnsLeft);
+    // Whether control is shown and a click can land on it; one that is shown where none can is reported.
+    bool pressable(const QWidget* control, const QString& element);
     int introRoad();
 
     ScreenContext& m_context;

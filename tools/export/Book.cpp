@@ -4,7 +4,9 @@
 #include "Checker.h"
 #include "ContentWindow.h"
 #include "FolderPublication.h"
+#include "MainMenuWindow.h"
 #include "PageTextBox.h"
+#include "PictureButton.h"
 #include "PictureDecoder.h"
 #include "PublicationPicture.h"
 #include "PublicationTitle.h"
@@ -13,6 +15,7 @@
 #include "TextNumber.h"
 #include "XmlDocument.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -68,6 +71,23 @@ QByteArray coverPicture(const Publication& publication)
     return image.save(&buffer, "PNG") ? png : QByteArray();
 }
 
+// What the player calls the button to a screen reader; empty where there is none.
+QString spokenNameOf(const QWidget* window, const QString& button)
+{
+    const auto* found = window ? window->findChild<const PictureButton*>(button) : nullptr;
+    return found ? found->spokenName() : QString();
+}
+
+// The main entry as the main menu names it, where there is one.
+QString mainEntryTitle(int mainEntry)
+{
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<const MainMenuWindow*>(window))
+            return spokenNameOf(window, u"主目录" + QString::number(mainEntry));
+    }
+    return {};
+}
+
 // Collects the columns as the walk shows them.
 class PageCollector {
 public:
@@ -78,9 +98,10 @@ public:
         const int mainEntry = textToInt(state.currentMainNo);
         const int subEntry = textToInt(state.currentSubNo);
         if (m_pages.isEmpty() || m_pages.last().mainEntry != mainEntry || m_pages.last().subEntry != subEntry)
-            m_pages.append(BookPage{mainEntry, subEntry, {}});
+            m_pages.append(BookPage{mainEntry, subEntry, mainEntryTitle(mainEntry), {}});
         BookColumn column;
         column.number = textToInt(state.currentColumnNo);
+        column.title = spokenNameOf(&window, u"栏目" + QString::number(column.number));
         if (const auto* box = window.findChild<const PageTextBox*>(QStringLiteral("文本框")))
             column.text = box->toPlainText().replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
         if (const auto* music = window.findChild<const QLineEdit*>(QStringLiteral("音乐文件编辑框"));

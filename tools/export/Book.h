@@ -17,6 +17,7 @@ struct PlayerSettings;
 // One column of a page as the player shows it.
 struct BookColumn {
     int number = 1;
+    QString title;         // as the player names the column to a screen reader
     QString text;          // as the text box shows it; empty when the page text did not open
     PublicationPath music; // the MP3 that plays with it; no parts when there is none to take
 };
@@ -25,6 +26,7 @@ struct BookColumn {
 struct BookPage {
     int mainEntry = 1;
     int subEntry = 1;
+    QString mainTitle; // the main entry as the player names it to a screen reader
     QList<BookColumn> columns;
     QString name() const; // "03-02"
 };

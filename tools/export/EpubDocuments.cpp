@@ -20,14 +20,20 @@ QString xhtmlHead(const QString& title, const QString& styleSheetLink)
            u"\"/>\n</head>\n";
 }
 
-QString columnLabel(int column)
+// The names the player gives a screen reader, which find's list uses too.
+QString columnLabel(const BookColumn& column)
 {
-    return u"栏目 " + QString::number(column);
+    return column.title.isEmpty() ? u"栏目 " + QString::number(column.number) : column.title;
+}
+
+QString mainTitle(const BookPage& page)
+{
+    return page.mainTitle.isEmpty() ? entrySpokenName(page.mainEntry) : page.mainTitle;
 }
 
 QString pageTitle(const BookPage& page)
 {
-    return entrySpokenName(page.mainEntry) + u" · " + entrySpokenName(page.subEntry);
+    return mainTitle(page) + u" · " + entrySpokenName(page.subEntry);
 }
 
 QString pageId(const BookPage& page)
@@ -139,11 +145,11 @@ QByteArray navigation(const Book& book)
     for (qsizetype i = 0; i < book.pages.size(); ++i) {
         const BookPage& page = book.pages[i];
         if (i == 0 || book.pages[i - 1].mainEntry != page.mainEntry)
-            nav += u"<li><span>" + entrySpokenName(page.mainEntry) + u"</span>\n<ol>\n";
+            nav += u"<li><span>" + xmlText(mainTitle(page)) + u"</span>\n<ol>\n";
         nav += u"<li><a href=\"" + pageName(page) + u"\">" + entrySpokenName(page.subEntry) + u"</a>\n<ol>\n";
         for (const BookColumn& column : page.columns)
             nav += u"<li><a href=\"" + pageName(page) + u'#' + columnId(column.number) + u"\">" +
-                   columnLabel(column.number) + u"</a></li>\n";
+                   xmlText(columnLabel(column)) + u"</a></li>\n";
         nav += u"</ol>\n</li>\n"_qs;
         if (i + 1 == book.pages.size() || book.pages[i + 1].mainEntry != page.mainEntry)
             nav += u"</ol>\n</li>\n"_qs;
@@ -179,11 +185,11 @@ QByteArray pageDocument(const Book& book, const BookPage& page,
                         const std::function<bool(const BookPage&, int)>& musicIncluded)
 {
     QString xhtml = xhtmlHead(book.title + u" · " + pageTitle(page), QStringLiteral("../style.css")) +
-                    u"<body class=\"page\">\n<h1>" + pageTitle(page) + u"</h1>\n";
+                    u"<body class=\"page\">\n<h1>" + xmlText(pageTitle(page)) + u"</h1>\n";
     for (const BookColumn& column : page.columns) {
         const QString id = columnId(column.number);
         xhtml += u"<section class=\"column\" id=\"" + id + u"\" aria-labelledby=\"" + id + u"-title\">\n<h2 id=\"" +
-                 id + u"-title\">" + columnLabel(column.number) + u"</h2>\n";
+                 id + u"-title\">" + xmlText(columnLabel(column)) + u"</h2>\n";
         if (musicIncluded(page, column.number))
             xhtml += u"<audio controls=\"controls\" src=\"../" + musicName(page, column.number) + u"\"></audio>\n";
         if (!column.text.isEmpty())

@@ -22,6 +22,7 @@
 #include "ShellService.h"
 #include "Skin.h"
 #include "Sliders.h"
+#include "SpokenNotice.h"
 #include "SubMenuWindow.h"
 #include "TextNumber.h"
 #include "VolumeService.h"
@@ -67,8 +68,7 @@ ContentWindow::ContentWindow(ScreenContext& context, QWidget* owner)
     m_textBox->setBaseFont(QFont(QStringLiteral("宋体"), 9), context.state.pageTextZoom);
 
     for (int n = 1; n <= ColumnCount; ++n) {
-        m_columns[n - 1] =
-            makePictureButton(u"栏目" + QString::number(n), QRect(692, 80 + 60 * (n - 1), 104, 40), this, false);
+        m_columns[n - 1] = makePictureButton(u"栏目" + QString::number(n), columnDesign(n).rect(), this, false);
         m_columns[n - 1]->setSpokenName(columnName(n));
         connect(m_columns[n - 1], &PictureButton::clicked, this, [this, n] { chooseColumn(n); });
     }
@@ -128,16 +128,22 @@ void ContentWindow::addKeys()
     keys->addExitButton(m_exitButton);
     keys->addReturnButton(m_returnButton);
     addFindKeys(*keys, this, m_context);
-    for (int n = 1; n <= ColumnCount; ++n)
-        keys->addAction(QKeyCombination(Qt::Key(Qt::Key_0 + n)), [this, n] { chooseColumnByKey(n); });
+    // The text types and moves with the plain keys; each command also has a form with Alt that works there.
+    keys->commandsOver(m_textBox);
+    for (const Qt::KeyboardModifiers with :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
+        for (int n = 1; n <= ColumnCount; ++n)
+            keys->addAction(QKeyCombination(with, Qt::Key(Qt::Key_0 + n)), [this, n] { chooseColumnByKey(n); });
+        keys->addButton(QKeyCombination(with, Qt::Key_M), m_controls.muteButton);
+        keys->addHeldAction(QKeyCombination(with, Qt::Key_Left), [this] { m_sliders->progressKeyStep(-1); });
+        keys->addHeldAction(QKeyCombination(with, Qt::Key_Right), [this] { m_sliders->progressKeyStep(1); });
+        keys->addHeldAction(QKeyCombination(with, Qt::Key_Down), [this] { m_sliders->volumeKeyStep(-1); });
+        keys->addHeldAction(QKeyCombination(with, Qt::Key_Up), [this] { m_sliders->volumeKeyStep(1); });
+    }
     for (Qt::Key play : {Qt::Key_Space, Qt::Key_MediaPlay, Qt::Key_MediaPause, Qt::Key_MediaTogglePlayPause})
         keys->addButton(QKeyCombination(play), m_controls.playButton);
-    keys->addButton(QKeyCombination(Qt::Key_M), m_controls.muteButton);
-
-    keys->addHeldAction(Qt::Key_Left, [this] { m_sliders->progressKeyStep(-1); });
-    keys->addHeldAction(Qt::Key_Right, [this] { m_sliders->progressKeyStep(1); });
-    keys->addHeldAction(Qt::Key_Down, [this] { m_sliders->volumeKeyStep(-1); });
-    keys->addHeldAction(Qt::Key_Up, [this] { m_sliders->volumeKeyStep(1); });
+    // Alt+Space opens the window menu on many desktops.
+    keys->addButton(QKeyCombination(Qt::AltModifier, Qt::Key_P), m_controls.playButton);
     QScrollBar* scroll = m_textBox->verticalScrollBar();
     keys->addHeldAction(Qt::Key_PageUp, [scroll] { scroll->triggerAction(QAbstractSlider::SliderPageStepSub); });
     keys->addHeldAction(Qt::Key_PageDown, [scroll] { scroll->triggerAction(QAbstractSlider::SliderPageStepAdd); });
@@ -336,6 +342,9 @@ void ContentWindow::chooseColumn(int number)
 {
     showColumn(QString::number(number));
     m_player->showStartedState();
+    // Pressed from the keyboard the button keeps the focus, and a screen reader would say only the key.
+    if (m_columns[number - 1]->hasFocus())
+        SpokenNotice::announce(this, m_textBox->spokenName());
 }
 
 void ContentWindow::chooseColumnByKey(int number)

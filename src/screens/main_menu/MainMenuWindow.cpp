@@ -24,9 +24,6 @@ namespace {
 const QString Intro = QStringLiteral("@1/@2/片头/");
 const QString Menu = QStringLiteral("@1/@2/主目录/");
 
-// Design tops step by 51 pixels, with 56 before the tenth.
-constexpr int EntryTops[MainMenuWindow::EntryCount] = {64, 115, 166, 217, 268, 319, 370, 421, 472, 528};
-
 } // namespace
 
 MainMenuWindow::MainMenuWindow(ScreenContext& context)
@@ -34,8 +31,7 @@ MainMenuWindow::MainMenuWindow(ScreenContext& context)
 {
     setSpokenName(QStringLiteral("主目录"));
     for (int n = 1; n <= EntryCount; ++n) {
-        auto* button =
-            makePictureButton(u"主目录" + QString::number(n), QRect(64, EntryTops[n - 1], 300, 40), this, false);
+        auto* button = makePictureButton(u"主目录" + QString::number(n), mainEntryDesign(n).rect(), this, false);
         button->setSpokenName(entrySpokenName(n));
         connect(button, &PictureButton::clicked, this, [this, n] { chooseEntry(n); });
         m_entries[n - 1] = button;

@@ -28,8 +28,7 @@ SubMenuWindow::SubMenuWindow(ScreenContext& context, QWidget* owner)
 {
     setSpokenName(QStringLiteral("子目录"));
     for (int n = 1; n <= EntryCount; ++n) {
-        auto* button =
-            makePictureButton(u"子目录" + QString::number(n), QRect(46, 85 + 45 * (n - 1), 554, 45), this, false);
+        auto* button = makePictureButton(u"子目录" + QString::number(n), subEntryDesign(n).rect(), this, false);
         // Every main entry shares these nodes, so none of them can title an entry.
         button->setSpokenName(entrySpokenName(n));
         connect(button, &PictureButton::clicked, this, [this, n] { chooseEntry(n); });
