@@ -3,7 +3,7 @@
 espeak-ng) reads the player in an Xvfb display with a window manager, in a private D-Bus session (run it under
 dbus-run-session and scripts/with-pulse.sh). The checks are the words in Orca's debug transcript: what the reader
 hears on arrival (the intro, then the main menu), Tabbing through the page to its text, a column key, play and
-pause, a slider step and an error message."""
+pause, slider steps (and the progress slider kept quiet while the music plays) and an error message."""
 import os
 import re
 import shutil
@@ -139,6 +139,17 @@ mark = say("shift+Tab")
 check(hears(r"音量.*slider", mark), "Shift+Tab reaches the volume slider (%s)" % heard_since(mark))
 mark = say("Up")
 check(hears(r"^\d+$", mark), "a step up is heard as the new value (%s)" % heard_since(mark))
+
+# On the progress slider while the music plays: playback is not spoken, the reader's own step is, once.
+mark = say("shift+Tab", "shift+Tab")
+check(hears(r"播放进度.*slider", mark), "Shift+Tab twice reaches the progress slider (%s)" % heard_since(mark))
+mark = len(spoken())
+time.sleep(4)
+told = [line for line in spoken()[mark:] if re.fullmatch(r"\d+\.?", line)]
+check(not told, "the playing music moves the slider unspoken (%s)" % heard_since(mark))
+mark = say("Right")
+steps = [line for line in spoken()[mark:] if re.fullmatch(r"\d+\.?", line)]
+check(len(steps) == 1, "a step forward is heard once, as the new value (%s)" % heard_since(mark))
 
 mark = say("m")
 check(hears(r"静音", mark), "M says mute (%s)" % heard_since(mark))
