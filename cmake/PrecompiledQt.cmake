@@ -2,8 +2,7 @@
 # 1.8 s with them precompiled). The targets that use widgets share one precompiled set of the headers included
 # most. A precompiled header serves only compiles with the same macros: so the targets are those built on
 # folio_platform, and the headers are made with what it brings; the modules with their own visibility flags and
-# the rest compile as before. Qt Test's headers stay out: they depend on each test's own folder
-# (QT_TESTCASE_BUILDDIR).
+# the rest compile as before. Qt Test's headers stay out: only the tests use them.
 option(FOLIO_PRECOMPILE_QT "Share precompiled Qt headers between the targets that use widgets" ON)
 
 # Clang's driver takes cmake_pch.hxx.pch itself for an -include of cmake_pch.hxx. Named that way, rather than in

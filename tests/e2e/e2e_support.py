@@ -206,7 +206,13 @@ class Session:
         self.run("xdotool", "key", "--delay", "80", *keys)
 
     def sink_inputs(self):
-        return [line for line in self.run("pactl", "list", "short", "sink-inputs").splitlines() if line.strip()]
+        """The player's streams: a screen reader's voice still speaking from a reading before, or any other
+        client of the server, is left out."""
+        players = {str(pid) for pid in _process_tree(self.player.pid)} if self.player else set()
+        streams = self.run("pactl", "list", "sink-inputs").split("Sink Input #")[1:]
+        return [stream for stream in streams
+                if re.search(r'application\.process\.id = "(\d+)"', stream) and
+                re.search(r'application\.process\.id = "(\d+)"', stream).group(1) in players]
 
     def sink_volume(self):
         match = re.search(r"(\d+)%", self.run("pactl", "get-sink-volume", "@DEFAULT_SINK@"))
@@ -217,7 +223,7 @@ class Session:
 
     def corked(self):
         """Whether the one playing stream is paused."""
-        return "Corked: yes" in self.run("pactl", "list", "sink-inputs")
+        return any("Corked: yes" in stream for stream in self.sink_inputs())
 
     def has_sound(self):
         return bool(self.env.get("PULSE_SERVER")) and subprocess.run(["pactl", "info"], capture_output=True,

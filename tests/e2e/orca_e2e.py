@@ -3,7 +3,7 @@
 espeak-ng) reads the player in an Xvfb display with a window manager, in a private D-Bus session (run it under
 dbus-run-session and scripts/with-pulse.sh). The checks are the words in Orca's debug transcript: what the reader
 hears on arrival (the intro, then the main menu), Tabbing through the page to its text, a column key, play and
-pause, slider steps (and the progress slider kept quiet while the music plays) and an error message."""
+pause, slider steps (and the progress slider kept quiet while the music plays), a find hit and an error message."""
 import os
 import re
 import shutil
@@ -153,6 +153,15 @@ check(len(steps) == 1, "a step forward is heard once, as the new value (%s)" % h
 
 mark = say("m")
 check(hears(r"静音", mark), "M says mute (%s)" % heard_since(mark))
+
+# Find: the hit Down goes to is read with its place and words.
+mark = say("ctrl+f")
+check(hears(r"查找", mark), "Ctrl+F opens the find window (%s)" % heard_since(mark))
+session.run("xdotool", "type", "--delay", "50", "春眠")
+check(hears(r"找到 1 处", mark), "the count is said (%s)" % heard_since(mark))
+mark = say("Down")
+check(hears(r"唐诗撷英.*春眠", mark), "Down reads the hit with its place and words (%s)" % heard_since(mark))
+say("Escape")
 
 mark = say("ctrl+q", pause=2.0)
 # Orca reads a message box whole, or, when its focus event comes first, its button; the text is then Orca's
