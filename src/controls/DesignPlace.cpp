@@ -22,6 +22,13 @@ QRect shownGeometry(const DesignPlace& place)
 
 } // namespace
 
+const std::array<QString, 4>& placeAttributes()
+{
+    static const std::array<QString, 4> names{QStringLiteral("左"), QStringLiteral("顶"), QStringLiteral("宽"),
+                                              QStringLiteral("高")};
+    return names;
+}
+
 bool placeShowsIn(const DesignPlace& place, const QSize& area)
 {
     return place.width > 0 && place.height > 0 && place.left < area.width() && place.top < area.height() &&

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
+
+#include <array>
 
 class QSize;
 class QWidget;
@@ -16,6 +19,10 @@ struct DesignPlace {
 
     QRect rect() const { return QRect(left, top, width, height); }
 };
+
+// The attributes of a start.sml element that place its control, in the order the screens read them: "左",
+// "顶", "宽", "高", for left, top, width and height.
+const std::array<QString, 4>& placeAttributes();
 
 // Whether a click can land on a control at place in an area of that size (its window's): it has some size, and
 // some of it lies inside. Numbers as given, so that a place read from start.sml is judged as the shown control.

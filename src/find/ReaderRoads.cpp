@@ -42,8 +42,7 @@ DesignPlace columnDesign(int number)
 
 DesignPlace placeOf(const ProjectDocument& document, const QString& element, DesignPlace design)
 {
-    static const QString names[4] = {QStringLiteral("左"), QStringLiteral("顶"), QStringLiteral("宽"),
-                                     QStringLiteral("高")};
+    const std::array<QString, 4>& names = placeAttributes();
     int* const fields[4] = {&design.left, &design.top, &design.width, &design.height};
     for (int i = 0; i < 4; ++i) {
         if (const std::optional<QString> text = document.peek(element, names[i]))

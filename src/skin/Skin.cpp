@@ -129,8 +129,7 @@ void loadButtonPictures(const Platform& platform, PictureButton* button, const Q
 PlacedValues placeFromElement(AppState& state, Platform& platform, QWidget* control, const QString& elementPath,
                               const std::array<QString, 4>& codes)
 {
-    static const QString names[4] = {QStringLiteral("左"), QStringLiteral("顶"), QStringLiteral("宽"),
-                                     QStringLiteral("高")};
+    const std::array<QString, 4>& names = placeAttributes();
     PlacedValues values;
     std::optional<QString>* outputs[4] = {&values.left, &values.top, &values.width, &values.height};
     for (int i = 0; i < 4; ++i) {

@@ -285,12 +285,8 @@ void Inspector::messageShown(const QString& text, int style, const QString& titl
         // The report follows the query that failed at once, with nothing between.
         finding.code = text.mid(reportPrefix.size());
         if (m_lastQuery && !m_lastQuery->found) {
-            finding.node = m_lastQuery->path;
             finding.attribute = m_lastQuery->attribute;
-            const XmlElementPlace place = m_document.nearestElement(finding.node);
-            finding.nearest = place.path;
-            finding.line = place.line;
-            finding.column = place.column;
+            const XmlElementPlace place = locate(finding, m_lastQuery->path);
             if (!finding.attribute.isEmpty() && place.path == finding.node)
                 finding.message = u"attribute " + finding.attribute + u" missing";
             else if (place.path.isEmpty())
@@ -532,13 +528,8 @@ void Inspector::linkOpened(const QString& address)
     Finding finding;
     finding.kind = Finding::Kind::Link;
     finding.severity = Finding::Severity::Warning;
-    if (m_lastQuery && m_lastQuery->found) {
-        finding.node = m_lastQuery->path;
-        const XmlElementPlace place = m_document.nearestElement(finding.node);
-        finding.nearest = place.path;
-        finding.line = place.line;
-        finding.column = place.column;
-    }
+    if (m_lastQuery && m_lastQuery->found)
+        locate(finding, m_lastQuery->path);
     finding.message = u"address \"" + address + u"\" is not an http or https address: nothing opens";
     add(finding);
 }
@@ -580,17 +571,23 @@ void Inspector::judgeEncoding()
     }
 }
 
+XmlElementPlace Inspector::locate(Finding& finding, const QString& node) const
+{
+    finding.node = node;
+    const XmlElementPlace place = m_document.nearestElement(node);
+    finding.nearest = place.path;
+    finding.line = place.line;
+    finding.column = place.column;
+    return place;
+}
+
 void Inspector::cannotBePressed(const QString& element, const QString& control)
 {
     Finding finding;
     finding.kind = Finding::Kind::Reach;
     finding.severity = Finding::Severity::Warning;
-    finding.node = element;
     finding.control = control;
-    const XmlElementPlace place = m_document.nearestElement(element);
-    finding.nearest = place.path;
-    finding.line = place.line;
-    finding.column = place.column;
+    locate(finding, element);
     finding.message = control + u" cannot be pressed: its 宽 or 高 leaves it no size, or 左 and 顶 put it wholly "
                                 u"outside the 800 × 600 window; readers, find and export cannot go where it leads";
     add(finding);
@@ -609,11 +606,7 @@ void Inspector::judgeTitles(const QStringList& elements, const QString& fallback
     Finding finding;
     finding.kind = Finding::Kind::Title;
     finding.severity = Finding::Severity::Warning;
-    finding.node = untitled.constFirst();
-    const XmlElementPlace place = m_document.nearestElement(finding.node);
-    finding.nearest = place.path;
-    finding.line = place.line;
-    finding.column = place.column;
+    locate(finding, untitled.constFirst());
     QStringList names;
     for (const QString& element : std::as_const(untitled))
         names.append(element.section(u'/', -1));

@@ -18,6 +18,7 @@ class PictureSlot;
 
 class XmlDocument;
 struct XmlElementPlace;
+struct XmlElementPlace;
 struct PlayerSettings;
 
 // Turns what the screens do while they are walked into findings on the road being walked: the codes they
@@ -84,6 +85,8 @@ private:
     };
 
     void add(Finding finding);
+    // Points finding at node in start.sml and at the deepest element of it there is; returns that element.
+    XmlElementPlace locate(Finding& finding, const QString& node) const;
     Finding fileFinding(Finding::Kind kind, Finding::Severity severity, const Resource& resource,
                         const QString& message) const;
     // The resource as the screens found it, else as the publication finds it now.

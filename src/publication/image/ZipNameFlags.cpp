@@ -1,5 +1,7 @@
 #include "ZipNameFlags.h"
 
+#include "ImageStreams.h"
+
 #include <zip.h>
 
 #include <QByteArray>
@@ -21,16 +23,7 @@ constexpr qint64 LargestDirectory = 64 * 1024 * 1024;
 QByteArray readAt(int fd, qint64 offset, qint64 length)
 {
     QByteArray bytes(length, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < length) {
-        const ssize_t got = ::pread(fd, bytes.data() + done, size_t(length - done), off_t(offset + done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return {};
-        done += got;
-    }
-    return bytes;
+    return preadFully(fd, offset, bytes.data(), length) ? bytes : QByteArray();
 }
 
 quint16 u16(const QByteArray& bytes, qint64 at)
